@@ -1,0 +1,44 @@
+// config.dat (the settings record) and lglist.dat (the last table as rich text), both kept in the
+// program folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/message_box.h"
+#include "platform/rich_text.h"
+#include "settings/elm327_info.h"
+
+namespace settings {
+
+inline constexpr const char* kConfigFileName = "config.dat";
+inline constexpr const char* kLogListFileName = "lglist.dat";
+
+// Results of Setting_Load.
+inline constexpr int32_t kLoadTakenOver = 0;
+inline constexpr int32_t kLoadNoFile = -1;
+inline constexpr int32_t kLoadRejected = -2;
+inline constexpr int32_t kLoadErrorAfterTakeOver = -3;
+
+// The record as bytes: the fields in their file order, integers little-endian, texts in code page
+// 932 behind a 16-bit byte count (cut on a character boundary at 65535 bytes).
+std::string EncodeConfigRecord(const ELM327_Info& device);
+
+// Reads config.dat from the folder into device: identity test, version test (asking the take-over
+// question for older data), take-over. A rejected file is deleted.
+int32_t Setting_Load(ELM327_Info& device, platform::MessageBoxes& boxes, const std::filesystem::path& folder);
+
+// Writes config.dat into the folder (nothing when the folder does not exist); the new file replaces
+// the old one whole. False when it could not be written.
+bool Setting_Save(const ELM327_Info& device, const std::filesystem::path& folder);
+
+// The take-over question's text for the program version and the stored data version.
+std::string TakeOverQuestionText(int32_t program_version, int32_t data_version);
+
+// lglist.dat: the view's document as rich text. Loading replaces the document only when the file
+// exists and reads as rich text.
+void LogList_Save(const platform::RichText& view, const std::filesystem::path& folder);
+void LogList_Load(platform::RichText& view, const std::filesystem::path& folder);
+
+}  // namespace settings

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/file_io.h"
+#include "platform/folders.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) {
+            old_ = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+fs::path FreshDir(const char* name) {
+    const fs::path dir = fs::temp_directory_path() / ("tesmaro-test-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(Folders, ProgramFolderIsTheFolderOfTheRunningExecutable) {
+    const fs::path folder = ProgramFolder();
+    EXPECT_TRUE(FolderExists(folder));
+    EXPECT_TRUE(FileExists(folder / "test_platform"));
+    EXPECT_EQ(WithoutTrailingSeparator("/a/b//"), "/a/b");
+    EXPECT_EQ(WithoutTrailingSeparator("/"), "/");
+}
+
+TEST(Folders, DesktopFollowsUserDirsThenDesktopThenHome) {
+    const fs::path home = FreshDir("home");
+    ScopedEnv h("HOME", home.string());
+    ScopedEnv x("XDG_CONFIG_HOME", "");
+    EXPECT_EQ(DesktopFolder(), home);
+
+    fs::create_directories(home / "Desktop");
+    EXPECT_EQ(DesktopFolder(), home / "Desktop");
+
+    fs::create_directories(home / ".config");
+    fs::create_directories(home / "デスクトップ");
+    std::ofstream(home / ".config/user-dirs.dirs") << "# comment\nXDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\n";
+    EXPECT_EQ(DesktopFolder(), home / "デスクトップ");
+
+    // A configured folder that does not exist falls back.
+    std::ofstream(home / ".config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/gone\"\n";
+    EXPECT_EQ(DesktopFolder(), home / "Desktop");
+}
+
+TEST(FileIo, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
+    const fs::path dir = FreshDir("io");
+    const fs::path file = dir / "f.dat";
+    ASSERT_TRUE(WriteFileAtomically(file, std::string(1000, 'x')));
+    ASSERT_TRUE(WriteFileAtomically(file, "short"));
+    EXPECT_EQ(ReadFileBytes(file, 100).value(), "short");
+    EXPECT_EQ(ReadFileBytes(file, 3).value(), "sho");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_FALSE(WriteFileAtomically(dir / "missing" / "f.dat", "x"));
+    EXPECT_FALSE(ReadFileBytes(dir / "nothing", 10).has_value());
+    EXPECT_FALSE(ReadFileBytes(dir, 10).has_value());  // a folder is not a file
+}

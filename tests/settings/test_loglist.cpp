@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/file_io.h"
+#include "platform/text_codec.h"
+#include "settings/setting_file.h"
+#include "settings_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace settings;
+using platform::RichText;
+using testing_support::FreshFolder;
+
+namespace {
+
+RichText ColouredTable() {
+    RichText doc;
+    doc.SetText(u"ID  DLC D1 D2\r\n7DF 2   0A 1B\r\n除外 ～ ＣＡＮ受信ログ\r\n");
+    doc.Select(19, 2);
+    doc.SetSelColor(0x0000FF);
+    doc.Select(22, 2);
+    doc.SetSelBackColor(0xFFB3F3);
+    doc.SetSelColor(0x808080);
+    doc.Select(0, 0);
+    return doc;
+}
+
+std::string RunUnrtf(const fs::path& file) {
+    const std::string cmd = std::string(UNRTF_EXECUTABLE) + " --text '" + file.string() + "' 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while (pipe && (n = fread(buf, 1, sizeof buf, pipe.get())) > 0) {
+        out.append(buf, n);
+    }
+    return out;
+}
+
+// unrtf folds runs of blanks into one.
+std::string FoldBlanks(std::string text) {
+    std::string out;
+    for (char c : text) {
+        if (!(c == ' ' && !out.empty() && out.back() == ' ')) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(LogList, SavedTableComesBackWithTextAndColoursAndAnotherReaderReadsIt) {
+    const fs::path dir = FreshFolder("lglist");
+    const RichText doc = ColouredTable();
+    LogList_Save(doc, dir);
+    ASSERT_TRUE(fs::exists(dir / kLogListFileName));
+
+    RichText back;
+    back.SetText(u"old content");
+    LogList_Load(back, dir);
+    EXPECT_EQ(back.Text(), doc.Text());
+    EXPECT_EQ(back.Runs(), doc.Runs());
+
+    const std::string text = FoldBlanks(RunUnrtf(dir / kLogListFileName));
+    EXPECT_NE(text.find("ID DLC D1 D2\n7DF 2 0A 1B\n"), std::string::npos) << text;
+}
+
+TEST(LogList, MissingOrForeignFileKeepsTheView) {
+    const fs::path dir = FreshFolder("lglist-bad");
+    RichText view;
+    view.SetText(u"kept");
+    LogList_Load(view, dir);
+    EXPECT_EQ(view.Text(), u"kept");
+    platform::WriteFileAtomically(dir / kLogListFileName, "this is not rich text");
+    LogList_Load(view, dir);
+    EXPECT_EQ(view.Text(), u"kept");
+    LogList_Save(view, dir / "gone");  // a missing folder writes nothing
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+}
