@@ -1,38 +1,26 @@
-// Tesmaro start-up. Until the main window exists, the program checks its program folder, reports
-// what it found on the terminal and ends.
-#include <cstdio>
+// Tesmaro: one running copy per program folder; start-up, then the main window until it closes.
+#include <QApplication>
 
-#include "app/environment_check.h"
+#include "app/form1.h"
 #include "platform/folders.h"
-#include "settings/elm327_info.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/single_instance.h"
 
-namespace {
+int main(int argc, char** argv) {
+    // The program takes no command line: Qt sees the program name only.
+    int qt_argc = argc > 0 ? 1 : 0;
+    QApplication application(qt_argc, argv);
+    const auto translator = platform::qt::InstallJapanese(application);
 
-class ConsoleMessageBoxes : public platform::MessageBoxes {
-  public:
-    platform::MsgAnswer Show(const platform::MessageRequest& request) override {
-        std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
-        return request.default_answer;
-    }
-};
-
-}  // namespace
-
-int main() {
-    settings::ELM327_Info device;
-    ConsoleMessageBoxes boxes;
     const std::filesystem::path folder = platform::ProgramFolder();
-    const int32_t mask = app::Environment_Check(device, boxes, folder);
-    if (mask < 1) {
-        return 1;
+    const platform::SingleInstance instance(folder);
+    if (!instance.Acquired()) {
+        return 0;
     }
-    std::printf("%s: program folder %s, driver libraries found:", device.Application_title.c_str(),
-                folder.c_str());
-    for (const app::DriverLibrary& lib : app::kDriverLibraries) {
-        if (mask & lib.bit) {
-            std::printf(" %s", lib.file);
-        }
+    app::Form1 main_window(folder);
+    if (!main_window.Load()) {
+        return 0;
     }
-    std::printf("\n");
-    return 0;
+    main_window.show();
+    return QApplication::exec();
 }

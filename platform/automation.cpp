@@ -6,7 +6,7 @@ namespace platform {
 namespace {
 
 class WorkbookWriterApplication : public SpreadsheetApplication {
-public:
+  public:
     std::string Version() const override { return "16.0"; }
     void Quit() override { quit_called = true; }
 };
@@ -20,7 +20,9 @@ std::unique_ptr<SpreadsheetApplication> CreateSpreadsheet(const std::string& pro
     return nullptr;
 }
 
-std::unique_ptr<AutomationObject> CreateObject(const std::string& prog_id) { return CreateSpreadsheet(prog_id); }
+std::unique_ptr<AutomationObject> CreateObject(const std::string& prog_id) {
+    return CreateSpreadsheet(prog_id);
+}
 
 int VersionNumber(const std::string& version) {
     int value = 0;

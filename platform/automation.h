@@ -9,14 +9,14 @@
 namespace platform {
 
 class AutomationObject {
-public:
+  public:
     virtual ~AutomationObject() = default;
     virtual std::string Version() const = 0;
 };
 
 // The spreadsheet application's properties that Connect switches around a connection.
 class SpreadsheetApplication : public AutomationObject {
-public:
+  public:
     bool Visible = true;
     bool ScreenUpdating = true;
     bool Interactive = true;

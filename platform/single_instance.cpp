@@ -14,7 +14,8 @@ namespace platform {
 // releases it when the process ends, however it ends.
 SingleInstance::SingleInstance(const std::filesystem::path& program_folder) {
     const std::string name =
-        "tesmaro-" + std::to_string(std::hash<std::string>{}(std::filesystem::weakly_canonical(program_folder).string()));
+        "tesmaro-" +
+        std::to_string(std::hash<std::string>{}(std::filesystem::weakly_canonical(program_folder).string()));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path + 1, name.data(), name.size());

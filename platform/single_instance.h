@@ -6,7 +6,7 @@
 namespace platform {
 
 class SingleInstance {
-public:
+  public:
     // Tries to take the lock for the folder; Acquired() tells whether this is the only copy.
     explicit SingleInstance(const std::filesystem::path& program_folder);
     ~SingleInstance();
@@ -15,7 +15,7 @@ public:
 
     bool Acquired() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -33,8 +33,9 @@ TEST(EnvironmentCheck, NeedsZentrikWithItsExportsThenAtLeastOneDriver) {
     fs::create_directories(dir / "drivers");
     EXPECT_EQ(app::Environment_Check(device, boxes, dir), -1);
     ASSERT_EQ(boxes.shown.size(), 3u);
-    EXPECT_EQ(boxes.shown[2].text, "CANインタフェース用DLLが見つかりません。\r\n" + (dir / "drivers/libcanusbdrv.so").string() +
-                                       "\r\nドライバがインストールされていません。\r\nアプリケーションを終了します。");
+    EXPECT_EQ(boxes.shown[2].text,
+              "CANインタフェース用DLLが見つかりません。\r\n" + (dir / "drivers/libcanusbdrv.so").string() +
+                  "\r\nドライバがインストールされていません。\r\nアプリケーションを終了します。");
 
     std::ofstream(dir / "drivers/libcanlib32.so") << "";
     EXPECT_EQ(app::Environment_Check(device, boxes, dir), app::kDriverKvaser);

@@ -6,6 +6,7 @@
 
 #include "platform/file_io.h"
 #include "platform/folders.h"
+#include "platform/single_instance.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -80,4 +81,20 @@ TEST(FileIo, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
     EXPECT_FALSE(WriteFileAtomically(dir / "missing" / "f.dat", "x"));
     EXPECT_FALSE(ReadFileBytes(dir / "nothing", 10).has_value());
     EXPECT_FALSE(ReadFileBytes(dir, 10).has_value());  // a folder is not a file
+}
+
+TEST(SingleInstance, OneCopyPerProgramFolder) {
+    const fs::path a = FreshDir("instance-a");
+    const fs::path b = FreshDir("instance-b");
+    SingleInstance first(a);
+    ASSERT_TRUE(first.Acquired());
+    EXPECT_FALSE(SingleInstance(a).Acquired());
+    EXPECT_FALSE(SingleInstance(a / "." / "").Acquired());  // the same folder, spelt otherwise
+    EXPECT_TRUE(SingleInstance(b).Acquired());
+}
+
+TEST(SingleInstance, TheLockGoesWithItsHolder) {
+    const fs::path a = FreshDir("instance-c");
+    { SingleInstance first(a); }
+    EXPECT_TRUE(SingleInstance(a).Acquired());
 }

@@ -1,0 +1,128 @@
+// The main window: the program's global state (MainFields), its controls and menus, start-up,
+// Connect, Disconnect and closing.
+#pragma once
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextEdit>
+#include <memory>
+
+#include "adapters/driver_libraries.h"
+#include "app/shell.h"
+#include "app/small_windows.h"
+#include "platform/qt/qt_platform.h"
+
+namespace app {
+
+class Form1 : public QMainWindow, public MainFields, private StartupUi, private ConnectUi {
+    Q_OBJECT
+  public:
+    // The program folder holds libzentrik.so, drivers/, config.dat and lglist.dat.
+    explicit Form1(std::filesystem::path program_folder, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence; false when the program must end.
+    bool Load();
+
+    // The routines Connect calls, by window and adapter kind.
+    ConnectionTable routines;
+
+    // Controls, named as their objectName.
+    QPushButton* Bt_Connect;
+    QPushButton* Bt_Disconnect;
+    QComboBox* Cmb_Serect_Device;
+    QLineEdit* TB_Protocol;
+    QLineEdit* TB_ODB_Hard_Version;
+    QLineEdit* TB_Status;
+    QLineEdit* TB_LogComment;
+    QTextEdit* RTB_MainView;
+    QPushButton* Bt_SaveFile;
+    QLabel* Pic_Caution;
+    QPushButton* Bt_ViewClear;
+    QLabel* Label1[5];
+
+    QMenu* menu_file;
+    QAction* menu_file_close;
+    QMenu* menu_tool;
+    QAction* menu_common_setting;
+    QAction* menu_opt_function1;
+    QAction* menu_opt_log1;
+    QMenu* menu_help;
+    QAction* menu_help_version;
+    QMenu* menu_View;
+    QAction* menu_View_All_Copy;
+    QAction* menu_View_Ctrl_Z;
+    QAction* menu_View_Ctrl_X;
+    QAction* menu_View_Ctrl_C;
+    QAction* menu_View_Ctrl_V;
+    QAction* menu_View_DEL;
+    QAction* menu_View_Text_Red;
+    QAction* menu_View_Text_Blue;
+    QAction* menu_View_Text_Black;
+    QAction* menu_View_Marker_Pink;
+    QAction* menu_View_Marker_Yellow;
+    QAction* menu_View_Marker_black;
+    QAction* menu_View_Marker_white;
+    QAction* menu_View_Date;
+
+    Form2* progress_window() const { return form2_.get(); }
+    FormVersion* about_window() const { return form_version_.get(); }
+
+    // Whether FormBG's view timer runs (closing is refused then).
+    std::function<bool()> formbg_timer_enabled = [] { return false; };
+
+    const std::filesystem::path& ProgramFolder() const { return program_folder_; }
+    // Message boxes go through these (Qt's by default; tests answer them themselves).
+    void UseMessageBoxes(platform::MessageBoxes& boxes) { active_boxes_ = &boxes; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    // StartupUi
+    platform::MessageBoxes& Boxes() override { return *active_boxes_; }
+    platform::MessagePump& Pump() override { return pump_; }
+    adapters::TextBox& DeviceInfoBox() override;
+    void SetCaption(const std::string& caption) override;
+    void InitViewMenuStates() override;
+    void RunTermsWindow(const std::string& caption) override;
+    void ShowProgressWindow(const std::string& message) override;
+    void SetProgressMessage(const std::string& message) override;
+    void SetProgress(double fraction) override;
+    void HideProgressWindow() override;
+    void AddDeviceEntry(const std::string& text) override;
+    void SelectFirstDevice() override;
+    void ImeColorSet() override;
+    void LoadSavedTable() override;
+    void SetComment(const std::string& comment) override;
+    void SetIdleButtons() override;
+
+    // ConnectUi
+    void SetConnectedLocks(bool locked) override;
+    void ShowCaution(bool shown) override;
+    std::string CommentText() const override;
+    void SetStatus(const std::string& text) override;
+    void FocusStatus() override;
+    void SetProtocol(const std::string& text) override;
+
+    void BuildControls();
+    void BuildMenus();
+    void UnloadOtherWindows();
+
+    std::filesystem::path program_folder_;
+    adapters::DriverLibraries drivers_;
+    platform::qt::QtMessageBoxes boxes_;
+    platform::MessageBoxes* active_boxes_ = &boxes_;
+    platform::qt::QtMessagePump pump_;
+    std::unique_ptr<adapters::TextBox> device_info_box_;
+    std::unique_ptr<Form2> form2_;
+    std::unique_ptr<FormVersion> form_version_;
+};
+
+}  // namespace app

@@ -1,0 +1,172 @@
+#include "platform/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTranslator>
+
+#include "platform/text_codec.h"
+
+namespace platform::qt {
+
+MsgAnswer QtMessageBoxes::Show(const MessageRequest& request) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(Q(request.caption));
+    QString text = Q(request.text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(text);
+    switch (request.icon) {
+        case MsgIcon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MsgIcon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MsgIcon::None:
+            break;
+    }
+    struct Button {
+        MsgAnswer answer;
+        QMessageBox::StandardButton button;
+    };
+    static constexpr Button kButtons[] = {
+        {MsgAnswer::Ok, QMessageBox::Ok},
+        {MsgAnswer::Cancel, QMessageBox::Cancel},
+        {MsgAnswer::Yes, QMessageBox::Yes},
+        {MsgAnswer::No, QMessageBox::No},
+    };
+    QMessageBox::StandardButtons buttons;
+    switch (request.buttons) {
+        case MsgButtons::Ok:
+            buttons = QMessageBox::Ok;
+            break;
+        case MsgButtons::OkCancel:
+            buttons = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
+        case MsgButtons::YesNo:
+            buttons = QMessageBox::Yes | QMessageBox::No;
+            break;
+    }
+    box.setStandardButtons(buttons);
+    for (const Button& b : kButtons) {
+        if (b.answer == request.default_answer && (buttons & b.button)) {
+            box.setDefaultButton(b.button);
+        }
+    }
+    const int result = box.exec();
+    for (const Button& b : kButtons) {
+        if (result == b.button) {
+            return b.answer;
+        }
+    }
+    return request.buttons == MsgButtons::YesNo      ? MsgAnswer::No
+           : request.buttons == MsgButtons::OkCancel ? MsgAnswer::Cancel
+                                                     : MsgAnswer::Ok;
+}
+
+void QtMessagePump::Pump() {
+    QCoreApplication::processEvents();
+}
+
+std::unique_ptr<QTranslator> InstallJapanese(QApplication& app) {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        app.installTranslator(translator.get());
+    }
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
+                               {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
+                                QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("monospace")});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
+                                QStringLiteral("Noto Sans CJK JP"), QStringLiteral("sans-serif")});
+    app.setFont(PGothicFont(9));
+    return translator;
+}
+
+QFont GothicFont(double points) {
+    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    font.setPointSizeF(points);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+QFont PGothicFont(double points) {
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPointSizeF(points);
+    return font;
+}
+
+QColor FromColorValue(uint32_t value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+uint32_t ToColorValue(const QColor& color) {
+    return static_cast<uint32_t>(color.red()) | (static_cast<uint32_t>(color.green()) << 8) |
+           (static_cast<uint32_t>(color.blue()) << 16);
+}
+
+void FillQTextDocument(const RichText& doc, QTextDocument& out) {
+    out.clear();
+    QFont font(Q(doc.Font().name));
+    font.setPointSizeF(doc.Font().half_points / 2.0);
+    out.setDefaultFont(font);
+    QTextCursor cursor(&out);
+    cursor.beginEditBlock();
+    const std::u16string& text = doc.Text();
+    for (const RichRun& run : doc.Runs()) {
+        QTextCharFormat format;
+        if (run.color != kAutoColor) {
+            format.setForeground(FromColorValue(run.color));
+        }
+        if (run.back != kAutoColor) {
+            format.setBackground(FromColorValue(run.back));
+        }
+        QString piece = QString::fromUtf16(text.data() + run.start, run.length);
+        piece.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator));
+        piece.replace(QChar(u'\n'), QChar::ParagraphSeparator)
+            .replace(QChar(u'\r'), QChar::ParagraphSeparator);
+        cursor.insertText(piece, format);
+    }
+    cursor.endEditBlock();
+}
+
+RichText FromQTextDocument(const QTextDocument& doc) {
+    RichText out;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) {
+                continue;
+            }
+            const QTextCharFormat format = fragment.charFormat();
+            const uint32_t color = format.hasProperty(QTextFormat::ForegroundBrush)
+                                       ? ToColorValue(format.foreground().color())
+                                       : kAutoColor;
+            const uint32_t back = format.hasProperty(QTextFormat::BackgroundBrush)
+                                      ? ToColorValue(format.background().color())
+                                      : kAutoColor;
+            QString piece = fragment.text();
+            piece.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+            out.Append(std::u16string_view(reinterpret_cast<const char16_t*>(piece.utf16()), piece.size()),
+                       color, back);
+        }
+        if (block.next().isValid()) {
+            out.Append(u"\r\n");
+        }
+    }
+    return out;
+}
+
+}  // namespace platform::qt

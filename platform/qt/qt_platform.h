@@ -1,0 +1,62 @@
+// The Qt forms of the platform layers: message boxes, the message pump, fonts and translations,
+// and the conversion between the rich-text document and Qt's text documents.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QTextDocument>
+#include <QTranslator>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "platform/message_box.h"
+#include "platform/message_pump.h"
+#include "platform/rich_text.h"
+
+class QApplication;
+
+namespace platform::qt {
+
+inline QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+inline std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+// Modal message boxes with Qt's own (Japanese) buttons, owned by the given window.
+class QtMessageBoxes : public MessageBoxes {
+  public:
+    explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
+    MsgAnswer Show(const MessageRequest& request) override;
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+  private:
+    QWidget* parent_;
+};
+
+// Processes the pending events once.
+class QtMessagePump : public MessagePump {
+  public:
+    void Pump() override;
+};
+
+// Installs the Japanese translations of Qt's own dialogs and maps the Windows Japanese fonts to
+// the installed Japanese fonts. The returned translator must outlive the application's dialogs.
+std::unique_ptr<QTranslator> InstallJapanese(QApplication& app);
+
+// "ＭＳ ゴシック" (monospace) or "ＭＳ Ｐゴシック" (proportional) at a point size.
+QFont GothicFont(double points);
+QFont PGothicFont(double points);
+
+// Windows colour value (red + 256 * green + 65536 * blue) to QColor and back.
+QColor FromColorValue(uint32_t value);
+uint32_t ToColorValue(const QColor& color);
+
+// The document's text with its colours into a Qt document (CR LF become paragraph breaks), and
+// back (paragraph breaks become CR LF).
+void FillQTextDocument(const RichText& doc, QTextDocument& out);
+RichText FromQTextDocument(const QTextDocument& doc);
+
+}  // namespace platform::qt

@@ -1,0 +1,214 @@
+// The main window in-process (QT_QPA_PLATFORM=offscreen): first start with the terms window,
+// the controls while connected, refused and allowed closing, what closing stores.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "app/form1.h"
+#include "program_folder.h"
+#include "settings/setting_file.h"
+
+namespace fs = std::filesystem;
+using testing_support::MakeProgramFolder;
+using testing_support::ScriptedBoxes;
+
+namespace {
+
+// Answers the terms window as soon as it shows: agrees (clicks "同意します", then OK) or cancels.
+void AnswerTermsWhenShown(bool agree) {
+    QTimer::singleShot(10, [agree] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* terms = qobject_cast<app::Formterms*>(w);
+            if (!terms || !terms->isVisible()) {
+                continue;
+            }
+            EXPECT_FALSE(terms->Bt_agree[0]->isEnabled());
+            EXPECT_TRUE(terms->RB_Enable[1]->isChecked());
+            if (agree) {
+                QTest::mouseClick(terms->RB_Enable[0], Qt::LeftButton);
+                EXPECT_TRUE(terms->Bt_agree[0]->isEnabled());
+                QTest::mouseClick(terms->Bt_agree[0], Qt::LeftButton);
+            } else {
+                QTest::mouseClick(terms->Bt_agree[1], Qt::LeftButton);
+            }
+            return;
+        }
+        AnswerTermsWhenShown(agree);
+    });
+}
+
+}  // namespace
+
+TEST(MainWindow, FirstStartAgreeThenCloseStoresAndTheNextStartAsksNoMore) {
+    const fs::path folder = MakeProgramFolder("gui-first", testing_support::kOneOfEach);
+    {
+        app::Form1 w(folder);
+        ScriptedBoxes boxes;
+        w.UseMessageBoxes(boxes);
+        AnswerTermsWhenShown(true);
+        ASSERT_TRUE(w.Load());
+        w.show();
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Tesmaro Ver1.23"));
+        ASSERT_EQ(w.Cmb_Serect_Device->count(), 3);
+        EXPECT_EQ(w.Cmb_Serect_Device->itemText(1), QStringLiteral("Interface PCI-485120 port:3"));
+        EXPECT_EQ(w.Cmb_Serect_Device->currentIndex(), 0);
+        EXPECT_EQ(w.TB_ODB_Hard_Version->text(), QStringLiteral("V1.0 CANUSB"));
+        EXPECT_EQ(w.TB_Protocol->text(), QStringLiteral("---"));
+        EXPECT_TRUE(w.Bt_Connect->isEnabled());
+        EXPECT_FALSE(w.Bt_Disconnect->isEnabled());
+        EXPECT_FALSE(w.progress_window()->isVisible());
+        EXPECT_EQ(w.menu_View_Date->isEnabled(), true);
+        EXPECT_FALSE(w.menu_View_Ctrl_C->isEnabled());
+
+        // Picking the Kvaser entry shows its information.
+        w.Cmb_Serect_Device->setCurrentIndex(2);
+        EXPECT_EQ(w.TB_ODB_Hard_Version->text(),
+                  QStringLiteral("P/N：73-30130-00242-8  S/N：12345  FW：3.9.547"));
+        w.TB_LogComment->setText(QStringLiteral("  試験  "));
+        w.RTB_MainView->setPlainText(QStringLiteral("memo"));
+        EXPECT_TRUE(w.close());
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    ASSERT_TRUE(fs::exists(folder / "config.dat"));
+    ASSERT_TRUE(fs::exists(folder / "lglist.dat"));
+    settings::ELM327_Info stored;
+    ScriptedBoxes none;
+    ASSERT_EQ(settings::Setting_Load(stored, none, folder), settings::kLoadTakenOver);
+    EXPECT_EQ(stored.t_TERMS_OF_USE, 1);
+    EXPECT_EQ(stored.t_LogComment, "試験");
+
+    app::Form1 again(folder);
+    ASSERT_TRUE(again.Load());  // no terms window: nothing answers one, so Load would not return
+    EXPECT_EQ(again.TB_LogComment->text(), QStringLiteral("試験"));
+    EXPECT_EQ(again.RTB_MainView->toPlainText(), QStringLiteral("memo"));
+    EXPECT_EQ(again.Cmb_Serect_Device->currentIndex(), 0);
+}
+
+TEST(MainWindow, DecliningTheTermsEndsWithTheMessageAndStoresNothing) {
+    const fs::path folder = MakeProgramFolder("gui-decline", testing_support::kOneOfEach);
+    app::Form1 w(folder);
+    ScriptedBoxes boxes;
+    w.UseMessageBoxes(boxes);
+    AnswerTermsWhenShown(false);
+    EXPECT_FALSE(w.Load());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(boxes.shown[0].text,
+              "使用許諾契約書に同意しない場合、アプリケーションは使用できません。\r\nアプリケーションを終了し"
+              "ます。");
+    w.close();
+    EXPECT_FALSE(fs::exists(folder / "config.dat"));
+    EXPECT_FALSE(fs::exists(folder / "lglist.dat"));
+}
+
+TEST(MainWindow, ConnectLocksTheControlsAndClosingWaitsForDisconnect) {
+    const fs::path folder = MakeProgramFolder("gui-connect", testing_support::kOneOfEach);
+    settings::ELM327_Info accepted;
+    accepted.t_TERMS_OF_USE = 1;
+    accepted.t_LogSaveFormat = 2;
+    ASSERT_TRUE(settings::Setting_Save(accepted, folder));
+    app::Form1 w(folder);
+    ScriptedBoxes boxes;
+    w.UseMessageBoxes(boxes);
+    ASSERT_TRUE(w.Load());
+    w.show();
+
+    bool checked = false;
+    for (auto& by_window : w.routines) {
+        by_window[0] = [&](app::MainFields& f) {
+            EXPECT_EQ(f.RxFlag, 1);
+            EXPECT_FALSE(w.Bt_Connect->isEnabled());
+            EXPECT_TRUE(w.Bt_Disconnect->isEnabled());
+            EXPECT_FALSE(w.Cmb_Serect_Device->isEnabled());
+            EXPECT_FALSE(w.menu_common_setting->isEnabled());
+            EXPECT_FALSE(w.menu_opt_function1->isEnabled());
+            EXPECT_FALSE(w.menu_opt_log1->isEnabled());
+            EXPECT_TRUE(w.RTB_MainView->isReadOnly());
+            EXPECT_TRUE(w.TB_LogComment->isReadOnly());
+            EXPECT_TRUE(w.Pic_Caution->isVisible());
+            EXPECT_EQ(w.TB_Status->text(), QStringLiteral("通信初期処理中"));
+            EXPECT_FALSE(w.close());  // refused while connected
+            EXPECT_TRUE(w.isVisible());
+            QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
+            EXPECT_EQ(f.RxFlag, 0);
+            EXPECT_FALSE(w.Bt_Disconnect->isEnabled());
+            checked = true;
+            return 0;
+        };
+    }
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(w.Bt_Connect->isEnabled());
+    EXPECT_FALSE(w.Bt_Disconnect->isEnabled());
+    EXPECT_TRUE(w.Cmb_Serect_Device->isEnabled());
+    EXPECT_FALSE(w.RTB_MainView->isReadOnly());
+    EXPECT_FALSE(w.Pic_Caution->isVisible());
+    EXPECT_EQ(w.TB_Status->text(), QString());
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(fs::exists(folder / "lglist.dat"));
+}
+
+TEST(MainWindow, NoAdapterEndsStartUpWithItsMessage) {
+    const fs::path folder = MakeProgramFolder("gui-none", "bus quiet rate=500\n");
+    settings::ELM327_Info accepted;
+    accepted.t_TERMS_OF_USE = 1;
+    ASSERT_TRUE(settings::Setting_Save(accepted, folder));
+    const std::string before = testing_support::ReadAll(folder / "config.dat");
+    {
+        app::Form1 w(folder);
+        ScriptedBoxes boxes;
+        w.UseMessageBoxes(boxes);
+        EXPECT_FALSE(w.Load());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "デバイスが見つかりません。\r\nアプリケーションを終了します。");
+        EXPECT_EQ(boxes.shown[0].caption, "Tesmaro Ver1.23");
+        w.close();
+    }
+    EXPECT_EQ(testing_support::ReadAll(folder / "config.dat"), before);
+    EXPECT_FALSE(fs::exists(folder / "lglist.dat"));
+}
+
+TEST(AboutWindow, ShowsTheTitleAndMakerAndHidesOnOk) {
+    const fs::path folder = MakeProgramFolder("gui-about", testing_support::kOneOfEach);
+    settings::ELM327_Info accepted;
+    accepted.t_TERMS_OF_USE = 1;
+    ASSERT_TRUE(settings::Setting_Save(accepted, folder));
+    app::Form1 w(folder);
+    ASSERT_TRUE(w.Load());
+    w.menu_help_version->trigger();
+    app::FormVersion* about = w.about_window();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->Lb_App_Title->text(), QStringLiteral("Tesmaro Ver1.23"));
+    EXPECT_EQ(about->Lb_copylight->text().toStdString(), w.device.Copy_light);
+    EXPECT_EQ(about->Lb_URL->text().toStdString(), w.device.Homepage_URL);
+    QTest::mouseClick(about->Lb_OK, Qt::LeftButton);
+    EXPECT_FALSE(about->isVisible());
+    w.menu_help_version->trigger();  // shown again, the same window
+    EXPECT_EQ(w.about_window(), about);
+    EXPECT_TRUE(about->isVisible());
+}
+
+TEST(AboutWindow, OnlyWebAddressesAreOpened) {
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org/", "", "not a url"}) {
+        EXPECT_FALSE(app::OpenUrl(url)) << url;
+    }
+}
+
+TEST(ProgressWindow, CoverEdgeFollowsTheFractionRoundedHalfToEven) {
+    const std::pair<double, int> cases[] = {{0, 0},       {0.15, 266},  {0.30, 531},  {0.40, 708},
+                                            {0.45, 796},  {0.60, 1062}, {0.70, 1239}, {0.80, 1416}};
+    for (const auto& [fraction, left] : cases) {
+        EXPECT_EQ(app::ProgressCoverLeft(1770, fraction), left) << fraction;
+    }
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const auto translator = platform::qt::InstallJapanese(application);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
