@@ -131,7 +131,7 @@ std::string FirmwareVersion(const std::string& f) {
            std::to_string(HexValue(v.substr(8, 8)));
 }
 
-int32_t CanUsbInfo(CANUSB& CAN_u, CAN_DB& CAN_d, CanUsbApi& canusb, TextBox& box, int32_t& result) {
+int32_t CanUsbInfo(CANUSB& CAN_u, CAN_DB& CAN_d, CanUsbApi& canusb, platform::TextBox& box, int32_t& result) {
     CAN_d.CAN_USB_SelectSerial = CAN_d.CAN_USB_FindSerialNo(CAN_d.CAN_USB_SelectNo);
     const std::string serial = platform::Utf8ToCp932(CAN_d.CAN_USB_SelectSerial);
     CAN_d.CAN_USB_Handle = canusb.canusb_Open(serial.c_str(), CAN_u.CAN_BAUD_500K.c_str(),
@@ -157,7 +157,7 @@ int32_t CanUsbInfo(CANUSB& CAN_u, CAN_DB& CAN_d, CanUsbApi& canusb, TextBox& box
     return result;
 }
 
-int32_t InterfaceInfo(const CAN_DB_Interface& IfCan_d, TextBox& box) {
+int32_t InterfaceInfo(const CAN_DB_Interface& IfCan_d, platform::TextBox& box) {
     const int32_t k = IfCan_d.Interface_CAN_SelectNo;
     std::string text =
         "Interface " +
@@ -171,7 +171,7 @@ int32_t InterfaceInfo(const CAN_DB_Interface& IfCan_d, TextBox& box) {
     return 1;
 }
 
-int32_t KvaserInfo(const KvaserCAN& kvCan_u, const CAN_DB_Kvaser& kvCan_d, CanlibApi& canlib, TextBox& box,
+int32_t KvaserInfo(const KvaserCAN& kvCan_u, const CAN_DB_Kvaser& kvCan_d, CanlibApi& canlib, platform::TextBox& box,
                    int32_t& result) {
     const int32_t channel = kvCan_d.Kvaser_DevChannel(kvCan_d.KvCAN_SelectNo - 1);
     // One buffer for the three queries: a query that fails leaves what the one before wrote.
@@ -313,7 +313,7 @@ std::vector<std::string> DeviceSelectorEntries(const CAN_DB& CAN_d, const CAN_DB
 int32_t Device_InfoView(settings::ELM327_Info& device, CANUSB& CAN_u, CAN_DB& CAN_d,
                         InterfaceCAN& /*IfCan_u*/, CAN_DB_Interface& IfCan_d, KvaserCAN& kvCan_u,
                         CAN_DB_Kvaser& kvCan_d, CanUsbApi& canusb, CanlibApi& canlib,
-                        TextBox& TB_ODB_Hard_Version) {
+                        platform::TextBox& TB_ODB_Hard_Version) {
     int32_t result = 0;
     device.t_select_Vender = 0;
     // In 64 bits, so that no count can overflow the sums.

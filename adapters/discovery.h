@@ -15,7 +15,7 @@
 #include "adapters/canusb_driver.h"
 #include "adapters/ifcan_driver.h"
 #include "adapters/kvaser_can.h"
-#include "adapters/text_box.h"
+#include "platform/text_box.h"
 #include "adapters/vendor_constants.h"
 #include "platform/message_pump.h"
 #include "settings/elm327_info.h"
@@ -63,6 +63,6 @@ std::vector<std::string> DeviceSelectorEntries(const CAN_DB& CAN_d, const CAN_DB
 // written before; a CANUSB adapter opened before the error is closed all the same.
 int32_t Device_InfoView(settings::ELM327_Info& device, CANUSB& CAN_u, CAN_DB& CAN_d, InterfaceCAN& IfCan_u,
                         CAN_DB_Interface& IfCan_d, KvaserCAN& kvCan_u, CAN_DB_Kvaser& kvCan_d,
-                        CanUsbApi& canusb, CanlibApi& canlib, TextBox& TB_ODB_Hard_Version);
+                        CanUsbApi& canusb, CanlibApi& canlib, platform::TextBox& TB_ODB_Hard_Version);
 
 }  // namespace adapters

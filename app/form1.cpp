@@ -24,7 +24,7 @@ namespace {
 constexpr int kClientWidth = 5715;
 constexpr int kClientHeight = 7305;
 
-class LineEditBox : public adapters::TextBox {
+class LineEditBox : public platform::TextBox {
   public:
     explicit LineEditBox(QLineEdit* edit) : edit_(edit) {}
     std::string Text() const override { return S(edit_->text()); }
@@ -229,7 +229,7 @@ bool Form1::Load() {
     return RunStartup(*this, drivers_, *this, program_folder_);
 }
 
-adapters::TextBox& Form1::DeviceInfoBox() {
+platform::TextBox& Form1::DeviceInfoBox() {
     return *device_info_box_;
 }
 

@@ -88,7 +88,7 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     // StartupUi
     platform::MessageBoxes& Boxes() override { return *active_boxes_; }
     platform::MessagePump& Pump() override { return pump_; }
-    adapters::TextBox& DeviceInfoBox() override;
+    platform::TextBox& DeviceInfoBox() override;
     void SetCaption(const std::string& caption) override;
     void InitViewMenuStates() override;
     void RunTermsWindow(const std::string& caption) override;
@@ -120,7 +120,7 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     platform::qt::QtMessageBoxes boxes_;
     platform::MessageBoxes* active_boxes_ = &boxes_;
     platform::qt::QtMessagePump pump_;
-    std::unique_ptr<adapters::TextBox> device_info_box_;
+    std::unique_ptr<platform::TextBox> device_info_box_;
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<FormVersion> form_version_;
 };

@@ -127,7 +127,7 @@ bool RunStartup(MainFields& f, adapters::DriverLibraries& drivers, StartupUi& ui
     return true;
 }
 
-void OnDeviceSelected(MainFields& f, adapters::DriverLibraries& drivers, adapters::TextBox& info, int index) {
+void OnDeviceSelected(MainFields& f, adapters::DriverLibraries& drivers, platform::TextBox& info, int index) {
     const auto position = static_cast<int16_t>(index + 1);
     if (f.device.t_CmbBOX_device_SelectNo == position) {
         return;

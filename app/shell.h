@@ -11,7 +11,7 @@
 #include "adapters/adapter_lists.h"
 #include "adapters/driver_libraries.h"
 #include "adapters/kvaser_can.h"
-#include "adapters/text_box.h"
+#include "platform/text_box.h"
 #include "adapters/vendor_constants.h"
 #include "platform/automation.h"
 #include "platform/message_box.h"
@@ -42,7 +42,7 @@ class StartupUi {
     virtual ~StartupUi() = default;
     virtual platform::MessageBoxes& Boxes() = 0;
     virtual platform::MessagePump& Pump() = 0;
-    virtual adapters::TextBox& DeviceInfoBox() = 0;
+    virtual platform::TextBox& DeviceInfoBox() = 0;
     virtual void SetCaption(const std::string& caption) = 0;
     virtual void InitViewMenuStates() = 0;
     // Shows the terms window with the caption, pumps while it is visible and unloads it.
@@ -67,7 +67,7 @@ bool RunStartup(MainFields& f, adapters::DriverLibraries& drivers, StartupUi& ui
                 const std::filesystem::path& program_folder);
 
 // The device selector's change handler: index is the selector's 0-based index.
-void OnDeviceSelected(MainFields& f, adapters::DriverLibraries& drivers, adapters::TextBox& info, int index);
+void OnDeviceSelected(MainFields& f, adapters::DriverLibraries& drivers, platform::TextBox& info, int index);
 
 // The hidden connection windows.
 enum class ConnectionWindow { FormBG, FormBG_29, FormBG2, FormBG2_29 };

@@ -12,13 +12,13 @@
 #include "adapters/canlib_driver.h"
 #include "adapters/canusb_driver.h"
 #include "adapters/ifcan_driver.h"
-#include "adapters/text_box.h"
+#include "platform/text_box.h"
 #include "platform/driver_library.h"
 #include "platform/message_pump.h"
 
 namespace testing_support {
 
-class MemoryTextBox : public adapters::TextBox {
+class MemoryTextBox : public platform::TextBox {
   public:
     std::string text;
     std::string Text() const override { return text; }

@@ -23,7 +23,7 @@ class CountingPump : public platform::MessagePump {
     void Pump() override { ++pumps; }
 };
 
-class MemoryBox : public adapters::TextBox {
+class MemoryBox : public platform::TextBox {
   public:
     std::string text;
     std::string Text() const override { return text; }
@@ -48,7 +48,7 @@ class RecordingStartupUi : public StartupUi {
 
     platform::MessageBoxes& Boxes() override { return boxes; }
     platform::MessagePump& Pump() override { return pump; }
-    adapters::TextBox& DeviceInfoBox() override { return info; }
+    platform::TextBox& DeviceInfoBox() override { return info; }
     void SetCaption(const std::string&) override {}
     void InitViewMenuStates() override {}
     void RunTermsWindow(const std::string&) override {
@@ -105,6 +105,22 @@ TEST(Startup, FirstStartAsksForTermsAndListsEveryKind) {
     EXPECT_EQ(s.f.device.ExcelInstallVersion, 16);
     EXPECT_EQ(s.f.device.AccessInstallCheck, 0);
     EXPECT_TRUE(s.ui.boxes.shown.empty());
+}
+
+TEST(Startup, TheShippedBenchListsTheDemonstrationAdapters) {
+    const std::string shipped = testing_support::ReadAll(fs::path(TESMARO_PROGRAM_DIR) / "drivers/bench.conf");
+    Startup s(MakeProgramFolder("startup-shipped", shipped));
+    ASSERT_TRUE(s.Run());
+    EXPECT_EQ(s.ui.entries,
+              (std::vector<std::string>{"CANUSB LW5K3Q8F", "Interface PCI-485120 port:1", "Kvaser Leaf Light v2"}));
+    const char* infos[] = {"V1013 N0235 CANUSB", "Interface PCI-485120 RevID:2 ch:1 高速CAN対応",
+                           "P/N：73-30130-00242-8  S/N：12345  FW：3.9.547"};
+    EXPECT_EQ(s.ui.info.text, infos[0]);
+    for (int i : {1, 2, 0}) {
+        OnDeviceSelected(s.f, s.drivers, s.ui.info, i);
+        EXPECT_EQ(s.ui.info.text, infos[i]);
+        EXPECT_EQ(s.f.device.t_select_Vender, i + 1);
+    }
 }
 
 TEST(Startup, TermsAlreadyAcceptedSkipTheWindowAndOtherValuesEndTheProgram) {
