@@ -171,8 +171,8 @@ int32_t InterfaceInfo(const CAN_DB_Interface& IfCan_d, platform::TextBox& box) {
     return 1;
 }
 
-int32_t KvaserInfo(const KvaserCAN& kvCan_u, const CAN_DB_Kvaser& kvCan_d, CanlibApi& canlib, platform::TextBox& box,
-                   int32_t& result) {
+int32_t KvaserInfo(const KvaserCAN& kvCan_u, const CAN_DB_Kvaser& kvCan_d, CanlibApi& canlib,
+                   platform::TextBox& box, int32_t& result) {
     const int32_t channel = kvCan_d.Kvaser_DevChannel(kvCan_d.KvCAN_SelectNo - 1);
     // One buffer for the three queries: a query that fails leaves what the one before wrote.
     ChannelData data;

@@ -15,9 +15,9 @@
 #include "adapters/canusb_driver.h"
 #include "adapters/ifcan_driver.h"
 #include "adapters/kvaser_can.h"
-#include "platform/text_box.h"
 #include "adapters/vendor_constants.h"
 #include "platform/message_pump.h"
+#include "platform/text_box.h"
 #include "settings/elm327_info.h"
 
 namespace adapters {

@@ -1,17 +1,21 @@
 #include "app/form1.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QThread>
 #include <QToolTip>
+#include <algorithm>
 
 #include "app/pictures.h"
 #include "app/twips.h"
 #include "settings/setting_file.h"
+#include "view/standard_table.h"
 
 namespace app {
 
@@ -34,15 +38,16 @@ class LineEditBox : public platform::TextBox {
     QLineEdit* edit_;
 };
 
-// Until the connection routines are in place, a connection receives nothing: it waits, pumping the
-// window messages, until Disconnect clears RxFlag.
-int32_t WaitForDisconnect(MainFields& f) {
-    while (f.RxFlag == 1) {
-        QCoreApplication::processEvents();
-        QThread::usleep(1000);
-    }
-    return f.IfCan_u.IFCAN_ERROR_SUCCESS;
-}
+// The text of the chosen entry of the device selector.
+class SelectorTextBox : public platform::TextBox {
+  public:
+    explicit SelectorTextBox(QComboBox* combo) : combo_(combo) {}
+    std::string Text() const override { return S(combo_->currentText()); }
+    void SetText(const std::string&) override {}
+
+  private:
+    QComboBox* combo_;
+};
 
 }  // namespace
 
@@ -50,15 +55,36 @@ Form1::Form1(std::filesystem::path program_folder, QWidget* parent)
     : QMainWindow(parent),
       program_folder_(std::move(program_folder)),
       drivers_(program_folder_ / "drivers"),
+      zentrik_(program_folder_),
       boxes_(this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(ProgramIcon());
-    for (auto& by_window : routines) {
-        by_window.fill(WaitForDisconnect);
-    }
     BuildMenus();
     BuildControls();
     device_info_box_ = std::make_unique<LineEditBox>(TB_ODB_Hard_Version);
+    status_box_ = std::make_unique<LineEditBox>(TB_Status);
+    protocol_box_ = std::make_unique<LineEditBox>(TB_Protocol);
+    selector_box_ = std::make_unique<SelectorTextBox>(Cmb_Serect_Device);
+    log_environment_.pump = &pump_;
+    log_environment_.status = status_box_.get();
+    log_environment_.program_folder = program_folder_;
+    for (size_t w = 0; w < routines.size(); ++w) {
+        const auto kind = static_cast<adapters::WindowKind>(w);
+        routines[w][0] = [this, kind](MainFields&) {
+            adapters::MainWindowPort port = Port();
+            Window(kind).Open_CANUSB(port, CAN_u, CAN_d, drivers_.canusb);
+            return 0;
+        };
+        routines[w][1] = [this, kind](MainFields&) {
+            adapters::MainWindowPort port = Port();
+            return Window(kind).Open_InterfaceCAN(port, IfCan_u, IfCan_d, drivers_.ifcan);
+        };
+        routines[w][2] = [this, kind](MainFields&) {
+            adapters::MainWindowPort port = Port();
+            Window(kind).Open_KvaserCAN(port, kvCan_u, kvCan_d, drivers_.canlib);
+            return 0;
+        };
+    }
     resize(Px(kClientWidth), Px(kClientHeight) + menuBar()->sizeHint().height());
 }
 
@@ -115,6 +141,10 @@ void Form1::BuildMenus() {
         form_version_->show();
         form_version_->raise();
     });
+    connect(menu_common_setting, &QAction::triggered, this,
+            [this] { settings_windows_.ShowCommonSetting(); });
+    connect(menu_opt_function1, &QAction::triggered, this, [this] { settings_windows_.ShowOption1(); });
+    connect(menu_opt_log1, &QAction::triggered, this, [this] { settings_windows_.ShowOptionLog1(); });
 }
 
 void Form1::BuildControls() {
@@ -159,6 +189,10 @@ void Form1::BuildControls() {
     RTB_MainView->document()->setDefaultFont(platform::qt::GothicFont(9));
     RTB_MainView->setLineWrapMode(QTextEdit::NoWrap);
     RTB_MainView->setAcceptRichText(true);
+    RTB_MainView_Live = new LiveTableView(client);
+    RTB_MainView_Live->setObjectName(QStringLiteral("RTB_MainView_Live"));
+    RTB_MainView_Live->setGeometry(RTB_MainView->geometry());
+    RTB_MainView_Live->hide();
 
     Bt_SaveFile = button("Bt_SaveFile", "スナップショット", {120, 6960, 1395, 315});
     Pic_Caution = new QLabel(client);
@@ -200,7 +234,13 @@ void Form1::BuildControls() {
         Disconnect(*this);
         Bt_Disconnect->setEnabled(false);
     });
-    connect(Bt_ViewClear, &QPushButton::clicked, this, [this] { RTB_MainView->setPlainText(QString()); });
+    connect(Bt_ViewClear, &QPushButton::clicked, this, [this] {
+        if (RTB_MainView_Live->isVisible()) {
+            RTB_MainView_Live->SetDocument(platform::RichText());
+        } else {
+            RTB_MainView->setPlainText(QString());
+        }
+    });
     connect(Cmb_Serect_Device, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) {
             OnDeviceSelected(*this, drivers_, *device_info_box_, index);
@@ -215,6 +255,7 @@ void Form1::resizeEvent(QResizeEvent* event) {
     const int dw = std::max(0, client->width() - Px(kClientWidth));
     const int dh = std::max(0, client->height() - Px(kClientHeight));
     RTB_MainView->setGeometry(Px(QRect(80, 1740, 5520, 5160)).adjusted(0, 0, dw, dh));
+    RTB_MainView_Live->setGeometry(RTB_MainView->geometry());
     for (QWidget* w : {static_cast<QWidget*>(Bt_SaveFile), static_cast<QWidget*>(Pic_Caution),
                        static_cast<QWidget*>(Bt_ViewClear)}) {
         w->move(w->x(), Px(6960) + dh);
@@ -319,6 +360,7 @@ void Form1::SetConnectedLocks(bool locked) {
     Bt_Connect->setEnabled(!locked);
     Bt_Disconnect->setEnabled(locked);
     RTB_MainView->setReadOnly(locked);
+    SwitchViewFace(locked);
     menu_opt_function1->setEnabled(!locked);
     menu_common_setting->setEnabled(!locked);
     menu_opt_log1->setEnabled(!locked);
@@ -347,7 +389,7 @@ void Form1::SetProtocol(const std::string& text) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    if (ClosingRefused(*this, RTB_MainView->isReadOnly(), formbg_timer_enabled())) {
+    if (ClosingRefused(*this, RTB_MainView->isReadOnly(), FormBGTimerEnabled())) {
         event->ignore();
         return;
     }
@@ -365,9 +407,107 @@ void Form1::UnloadOtherWindows() {
         form2_.reset();
         QCoreApplication::processEvents();
     }
+    for (const auto kind : {adapters::WindowKind::FormBG, adapters::WindowKind::FormBG_29,
+                            adapters::WindowKind::FormBG2, adapters::WindowKind::FormBG2_29}) {
+        const auto w = static_cast<size_t>(kind);
+        if (windows_[w]) {
+            windows_[w].reset();
+            view_timers_[w].reset();
+            QCoreApplication::processEvents();
+        }
+    }
     if (form_version_) {
         form_version_.reset();
         QCoreApplication::processEvents();
+    }
+    settings_windows_.Unload();
+}
+
+adapters::ConnectionWindow& Form1::Window(adapters::WindowKind kind) {
+    const auto w = static_cast<size_t>(kind);
+    if (!windows_[w]) {
+        view_timers_[w] = std::make_unique<platform::qt::QtViewTimer>([this, kind] { ViewTick(kind); });
+        windows_[w] = std::make_unique<adapters::ConnectionWindow>(kind, *view_timers_[w]);
+    }
+    return *windows_[w];
+}
+
+void Form1::ShowTable(const platform::RichText& table) {
+    RTB_MainView_Live->SetDocument(table);
+}
+
+void Form1::SwitchViewFace(bool live) {
+    if (live == RTB_MainView_Live->isVisible()) {
+        return;
+    }
+    QTextDocument& doc = *RTB_MainView->document();
+    if (live) {
+        const int first_line = RTB_MainView->cursorForPosition(QPoint(0, 0)).blockNumber();
+        RTB_MainView_Live->SetDocument(platform::qt::FromQTextDocument(doc));
+        RTB_MainView_Live->ScrollToLine(first_line);
+        RTB_MainView_Live->show();
+        RTB_MainView->hide();
+        return;
+    }
+    // Back to the editor: it receives the last table once, at the same place, without an undo step.
+    const int first_line = RTB_MainView_Live->FirstVisibleLine();
+    const int sel_start = RTB_MainView_Live->SelectionStart();
+    const int sel_length = RTB_MainView_Live->SelectionLength();
+    platform::qt::FillQTextDocument(RTB_MainView_Live->Document(), doc);
+    doc.clearUndoRedoStacks();
+    RTB_MainView->show();
+    RTB_MainView_Live->hide();
+    const QTextBlock block = doc.findBlockByNumber(first_line);
+    if (block.isValid()) {
+        RTB_MainView->verticalScrollBar()->setValue(
+            static_cast<int>(doc.documentLayout()->blockBoundingRect(block).top()));
+    }
+    // The editor counts a line end as one character, the table's CR LF as two.
+    const std::u16string& text = RTB_MainView_Live->Document().Text();
+    const auto editor_position = [&](int pos) {
+        const auto crlf = std::count(text.begin(), text.begin() + pos, u'\n');
+        return std::min(pos - static_cast<int>(crlf), doc.characterCount() - 1);
+    };
+    QTextCursor cursor(&doc);
+    cursor.setPosition(editor_position(sel_start));
+    cursor.setPosition(editor_position(sel_start + sel_length), QTextCursor::KeepAnchor);
+    RTB_MainView->setTextCursor(cursor);
+}
+
+adapters::MainWindowPort Form1::Port() {
+    return adapters::MainWindowPort{
+        RxFlag,         device,         objExcel.get(), *status_box_, *protocol_box_,  *device_info_box_,
+        *selector_box_, *active_boxes_, pump_,          zentrik_,     log_environment_};
+}
+
+void Form1::ViewTick(adapters::WindowKind kind) {
+    adapters::ConnectionWindow& w = Window(kind);
+    try {
+        if (w.Extended()) {
+            w.TimerBackView.SetEnabled(false);
+            if (RxFlag == 1) {
+                w.TimerBackView.SetEnabled(true);
+            }
+            return;
+        }
+        const bool formbg = kind == adapters::WindowKind::FormBG;
+        view::TimerBackView_Timer({
+            .form = formbg ? view::StandardForm::FormBG : view::StandardForm::FormBG2,
+            .Rx_CANDATA = w.Rx_CANDATA(),
+            .View_CAN = w.View_CAN,
+            .device = device,
+            .zentrik = zentrik_,
+            .Rx_Vender = w.Rx_Vender(),
+            .RxFlag = RxFlag,
+            .TimerBackView = w.TimerBackView,
+            .pump = pump_,
+            .RTB_MainView_Back = w.RTB_MainView_Back,
+            .hand_over = [this](const platform::RichText& table) { ShowTable(table); },
+            .refresh = [this] { RTB_MainView_Live->viewport()->repaint(); },
+        });
+    } catch (const std::exception& e) {
+        // The tick has re-armed its timer while connected; the table of this tick is lost.
+        TB_Status->setText(QStringLiteral("表示エラー: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -12,10 +12,13 @@
 #include <QTextEdit>
 #include <memory>
 
+#include "adapters/connection.h"
 #include "adapters/driver_libraries.h"
+#include "app/live_table_view.h"
 #include "app/shell.h"
 #include "app/small_windows.h"
 #include "platform/qt/qt_platform.h"
+#include "settings/dialogs/settings_windows.h"
 
 namespace app {
 
@@ -41,6 +44,11 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     QLineEdit* TB_Status;
     QLineEdit* TB_LogComment;
     QTextEdit* RTB_MainView;
+    // The same view while connected: the live table the view ticks hand over (see ShowTable).
+    LiveTableView* RTB_MainView_Live;
+
+    // The hand-over of a view tick: the finished table replaces the view's content in one pass.
+    void ShowTable(const platform::RichText& table);
     QPushButton* Bt_SaveFile;
     QLabel* Pic_Caution;
     QPushButton* Bt_ViewClear;
@@ -73,8 +81,13 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     Form2* progress_window() const { return form2_.get(); }
     FormVersion* about_window() const { return form_version_.get(); }
 
-    // Whether FormBG's view timer runs (closing is refused then).
-    std::function<bool()> formbg_timer_enabled = [] { return false; };
+    // The hidden connection window of a kind, created on first use.
+    adapters::ConnectionWindow& Window(adapters::WindowKind kind);
+    bool WindowLoaded(adapters::WindowKind kind) const {
+        return windows_[static_cast<size_t>(kind)] != nullptr;
+    }
+    // Whether FormBG's view timer runs (closing is refused then); looking creates FormBG.
+    bool FormBGTimerEnabled() { return Window(adapters::WindowKind::FormBG).TimerBackView.Enabled(); }
 
     const std::filesystem::path& ProgramFolder() const { return program_folder_; }
     // Message boxes go through these (Qt's by default; tests answer them themselves).
@@ -115,14 +128,29 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     void BuildMenus();
     void UnloadOtherWindows();
 
+    // Shows the live face of the view while connected, the editor otherwise.
+    void SwitchViewFace(bool live);
+    // What the connection routines use of this window.
+    adapters::MainWindowPort Port();
+    // The view tick of a connection window.
+    void ViewTick(adapters::WindowKind kind);
+
     std::filesystem::path program_folder_;
     adapters::DriverLibraries drivers_;
+    platform::ZentrikLibrary zentrik_;
     platform::qt::QtMessageBoxes boxes_;
     platform::MessageBoxes* active_boxes_ = &boxes_;
     platform::qt::QtMessagePump pump_;
     std::unique_ptr<platform::TextBox> device_info_box_;
+    std::unique_ptr<platform::TextBox> status_box_;
+    std::unique_ptr<platform::TextBox> protocol_box_;
+    std::unique_ptr<platform::TextBox> selector_box_;
+    logging::LogEnvironment log_environment_;
+    std::array<std::unique_ptr<platform::qt::QtViewTimer>, 4> view_timers_;
+    std::array<std::unique_ptr<adapters::ConnectionWindow>, 4> windows_;
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<FormVersion> form_version_;
+    settings::dialogs::SettingsWindows settings_windows_{device, *this};
 };
 
 }  // namespace app

@@ -139,13 +139,13 @@ void OnDeviceSelected(MainFields& f, adapters::DriverLibraries& drivers, platfor
     });
 }
 
-ConnectionWindow ChooseConnectionWindow(const settings::ELM327_Info& device) {
+adapters::WindowKind ChooseConnectionWindow(const settings::ELM327_Info& device) {
     const bool filtering = device.t_Save_ID_DisableMode == 1 || device.t_MsgFmtTyp == 1;
     const bool extended = device.t_msgID_type == 128;
     if (filtering) {
-        return extended ? ConnectionWindow::FormBG2_29 : ConnectionWindow::FormBG2;
+        return extended ? adapters::WindowKind::FormBG2_29 : adapters::WindowKind::FormBG2;
     }
-    return extended ? ConnectionWindow::FormBG_29 : ConnectionWindow::FormBG;
+    return extended ? adapters::WindowKind::FormBG_29 : adapters::WindowKind::FormBG;
 }
 
 std::string TrimmedComment(const std::string& text) {

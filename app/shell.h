@@ -9,14 +9,15 @@
 #include <string>
 
 #include "adapters/adapter_lists.h"
+#include "adapters/connection.h"
 #include "adapters/driver_libraries.h"
 #include "adapters/kvaser_can.h"
-#include "platform/text_box.h"
 #include "adapters/vendor_constants.h"
 #include "platform/automation.h"
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
 #include "platform/rich_text.h"
+#include "platform/text_box.h"
 #include "settings/elm327_info.h"
 
 namespace app {
@@ -69,9 +70,8 @@ bool RunStartup(MainFields& f, adapters::DriverLibraries& drivers, StartupUi& ui
 // The device selector's change handler: index is the selector's 0-based index.
 void OnDeviceSelected(MainFields& f, adapters::DriverLibraries& drivers, platform::TextBox& info, int index);
 
-// The hidden connection windows.
-enum class ConnectionWindow { FormBG, FormBG_29, FormBG2, FormBG2_29 };
-ConnectionWindow ChooseConnectionWindow(const settings::ELM327_Info& device);
+// The hidden connection window that Connect uses for the settings.
+adapters::WindowKind ChooseConnectionWindow(const settings::ELM327_Info& device);
 
 // A connection routine of one window for one adapter kind. It returns when the connection has
 // ended or was refused, with RxFlag 0; the Interface routines give a status.

@@ -8,6 +8,25 @@
 
 namespace platform {
 
+// An open file descriptor, closed when it goes.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd();
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now; false with errno set when the close reported an error.
+    bool Close();
+
+  private:
+    int fd_;
+};
+
+// Writes every byte to the descriptor, going on after short writes and interruptions; false with
+// errno set when it could not.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Reads at most max_bytes bytes from the start of a regular file; nothing when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, size_t max_bytes);
 

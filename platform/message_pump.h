@@ -5,14 +5,20 @@
 namespace platform {
 
 class MessagePump {
-public:
+  public:
     virtual ~MessagePump() = default;
     virtual void Pump() = 0;
+    // The same when there is nothing else to do (a read found no frame): the pump may then wait for
+    // the next event, at most max_wait_ms, so that an idle loop does not spin.
+    virtual void PumpIdle(int max_wait_ms) {
+        (void)max_wait_ms;
+        Pump();
+    }
 };
 
 // A pump that does nothing, for routines run where no window exists.
 class NoMessagePump : public MessagePump {
-public:
+  public:
     void Pump() override {}
 };
 

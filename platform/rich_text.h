@@ -17,8 +17,8 @@ inline constexpr uint32_t kAutoColor = 0xFFFFFFFFu;
 
 struct RichFont {
     std::string name = "ＭＳ ゴシック";  // UTF-8
-    int half_points = 18;                 // 9 point
-    int charset = 128;                    // Shift JIS
+    int half_points = 18;                // 9 point
+    int charset = 128;                   // Shift JIS
     bool operator==(const RichFont&) const = default;
 };
 
@@ -32,7 +32,7 @@ struct RichRun {
 };
 
 class RichText {
-public:
+  public:
     RichText() = default;
 
     // The whole text. Setting it gives every character the default format and selects nothing.
@@ -79,7 +79,7 @@ public:
         return text_ == other.text_ && color_ == other.color_ && back_ == other.back_ && font_ == other.font_;
     }
 
-private:
+  private:
     std::u16string text_;
     std::vector<uint32_t> color_;
     std::vector<uint32_t> back_;

@@ -6,13 +6,13 @@
 namespace platform {
 
 class TimerResolution {
-public:
+  public:
     TimerResolution();
     ~TimerResolution();
     TimerResolution(const TimerResolution&) = delete;
     TimerResolution& operator=(const TimerResolution&) = delete;
 
-private:
+  private:
     long previous_slack_ns_ = -1;
 };
 

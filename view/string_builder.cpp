@@ -6,17 +6,24 @@ namespace view {
 
 void StringBuilder::AllClear() {
     mTextLength = 0;
-    std::u16string().swap(mBuffer);
+    mBuffer.reset();
+    capacity_ = 0;
 }
 
 char16_t* StringBuilder::Reserve(size_t n) {
     const size_t needed = static_cast<size_t>(mTextLength) + n;
-    if (mBuffer.size() < needed) {
-        // Whole chunks; a piece longer than one chunk gets as many as it needs.
-        const size_t chunks = (needed - mBuffer.size() + kChunkSize - 1) / kChunkSize;
-        mBuffer.resize(mBuffer.size() + chunks * kChunkSize, u'\0');
+    if (capacity_ < needed) {
+        // Whole chunks; a piece longer than one chunk gets as many as it needs. The new room is not
+        // filled: only the characters below mTextLength are ever read, and a large allocation's
+        // pages cost nothing until they are written.
+        const size_t chunks = (needed - capacity_ + kChunkSize - 1) / kChunkSize;
+        const size_t capacity = capacity_ + chunks * kChunkSize;
+        auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity);
+        std::copy(mBuffer.get(), mBuffer.get() + mTextLength, buffer.get());
+        mBuffer = std::move(buffer);
+        capacity_ = capacity;
     }
-    char16_t* at = mBuffer.data() + mTextLength;
+    char16_t* at = mBuffer.get() + mTextLength;
     mTextLength = static_cast<int32_t>(needed);
     return at;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,7 @@ class StringBuilder {
     // The text appended so far.
     std::u16string Text() const { return std::u16string(View()); }
     std::u16string_view View() const {
-        return std::u16string_view(mBuffer.data(), static_cast<size_t>(mTextLength));
+        return std::u16string_view(mBuffer.get(), static_cast<size_t>(mTextLength));
     }
 
     void Append(std::u16string_view AppendString);
@@ -31,12 +32,13 @@ class StringBuilder {
     void AppendAscii(std::string_view ascii);
 
     // Characters allocated (a whole number of chunks).
-    size_t Capacity() const { return mBuffer.size(); }
+    size_t Capacity() const { return capacity_; }
 
   private:
     char16_t* Reserve(size_t n);
 
-    std::u16string mBuffer;
+    std::unique_ptr<char16_t[]> mBuffer;
+    size_t capacity_ = 0;
 };
 
 }  // namespace view

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QThread>
 #include <QTranslator>
 
 #include "platform/text_codec.h"
@@ -76,6 +77,31 @@ MsgAnswer QtMessageBoxes::Show(const MessageRequest& request) {
 
 void QtMessagePump::Pump() {
     QCoreApplication::processEvents();
+}
+
+void QtMessagePump::PumpIdle(int max_wait_ms) {
+    QCoreApplication::processEvents();
+    // Nothing to receive: give the core away for a moment instead of polling flat out. Events that
+    // arrive meanwhile wait at most this long; the adapter queues the frames.
+    QThread::usleep(static_cast<unsigned long>(max_wait_ms) * 1000);
+}
+
+QtViewTimer::QtViewTimer(std::function<void()> tick) : tick_(std::move(tick)) {
+    timer_.setInterval(30);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (tick_) {
+            tick_();
+        }
+    });
+}
+
+void QtViewTimer::SetEnabled(bool enabled) {
+    if (enabled && !timer_.isActive()) {
+        timer_.start();
+    } else if (!enabled && timer_.isActive()) {
+        timer_.stop();
+    }
 }
 
 std::unique_ptr<QTranslator> InstallJapanese(QApplication& app) {

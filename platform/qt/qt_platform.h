@@ -5,14 +5,17 @@
 #include <QFont>
 #include <QString>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
 #include "platform/rich_text.h"
+#include "platform/view_timer.h"
 
 class QApplication;
 
@@ -40,6 +43,19 @@ class QtMessageBoxes : public MessageBoxes {
 class QtMessagePump : public MessagePump {
   public:
     void Pump() override;
+    void PumpIdle(int max_wait_ms) override;
+};
+
+// A window's view timer: 30 ms, precise, firing its tick on the user-interface thread.
+class QtViewTimer : public ViewTimer {
+  public:
+    explicit QtViewTimer(std::function<void()> tick);
+    void SetEnabled(bool enabled) override;
+    bool Enabled() const override { return timer_.isActive(); }
+
+  private:
+    QTimer timer_;
+    std::function<void()> tick_;
 };
 
 // Installs the Japanese translations of Qt's own dialogs and maps the Windows Japanese fonts to

@@ -12,9 +12,9 @@
 #include "adapters/canlib_driver.h"
 #include "adapters/canusb_driver.h"
 #include "adapters/ifcan_driver.h"
-#include "platform/text_box.h"
 #include "platform/driver_library.h"
 #include "platform/message_pump.h"
+#include "platform/text_box.h"
 
 namespace testing_support {
 

@@ -192,14 +192,15 @@ TEST(AboutWindow, ShowsTheTitleAndMakerAndHidesOnOk) {
 }
 
 TEST(AboutWindow, OnlyWebAddressesAreOpened) {
-    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org/", "", "not a url"}) {
+    for (const char* url :
+         {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org/", "", "not a url"}) {
         EXPECT_FALSE(app::OpenUrl(url)) << url;
     }
 }
 
 TEST(ProgressWindow, CoverEdgeFollowsTheFractionRoundedHalfToEven) {
-    const std::pair<double, int> cases[] = {{0, 0},       {0.15, 266},  {0.30, 531},  {0.40, 708},
-                                            {0.45, 796},  {0.60, 1062}, {0.70, 1239}, {0.80, 1416}};
+    const std::pair<double, int> cases[] = {{0, 0},      {0.15, 266},  {0.30, 531},  {0.40, 708},
+                                            {0.45, 796}, {0.60, 1062}, {0.70, 1239}, {0.80, 1416}};
     for (const auto& [fraction, left] : cases) {
         EXPECT_EQ(app::ProgressCoverLeft(1770, fraction), left) << fraction;
     }

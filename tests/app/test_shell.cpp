@@ -108,11 +108,12 @@ TEST(Startup, FirstStartAsksForTermsAndListsEveryKind) {
 }
 
 TEST(Startup, TheShippedBenchListsTheDemonstrationAdapters) {
-    const std::string shipped = testing_support::ReadAll(fs::path(TESMARO_PROGRAM_DIR) / "drivers/bench.conf");
+    const std::string shipped =
+        testing_support::ReadAll(fs::path(TESMARO_PROGRAM_DIR) / "drivers/bench.conf");
     Startup s(MakeProgramFolder("startup-shipped", shipped));
     ASSERT_TRUE(s.Run());
-    EXPECT_EQ(s.ui.entries,
-              (std::vector<std::string>{"CANUSB LW5K3Q8F", "Interface PCI-485120 port:1", "Kvaser Leaf Light v2"}));
+    EXPECT_EQ(s.ui.entries, (std::vector<std::string>{"CANUSB LW5K3Q8F", "Interface PCI-485120 port:1",
+                                                      "Kvaser Leaf Light v2"}));
     const char* infos[] = {"V1013 N0235 CANUSB", "Interface PCI-485120 RevID:2 ch:1 高速CAN対応",
                            "P/N：73-30130-00242-8  S/N：12345  FW：3.9.547"};
     EXPECT_EQ(s.ui.info.text, infos[0]);

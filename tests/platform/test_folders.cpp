@@ -7,32 +7,13 @@
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
+#include "tests/scoped_env.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
+using testing_support::ScopedEnv;
 
 namespace {
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 fs::path FreshDir(const char* name) {
     const fs::path dir = fs::temp_directory_path() / ("tesmaro-test-" + std::to_string(getpid())) / name;

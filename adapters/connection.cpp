@@ -1,0 +1,521 @@
+#include "adapters/connection.h"
+
+#include <chrono>
+#include <optional>
+
+#include "platform/text_codec.h"
+#include "settings/opt_function1.h"
+
+namespace adapters {
+namespace {
+
+constexpr const char* kRateTexts[] = {"1M bps",  "800k bps", "500k bps", "250k bps", "100k bps",
+                                      "50k bps", "20k bps",  "10k bps",  "125k bps"};
+
+// Pumps at least this often while frames keep coming, so that Disconnect and the view stay alive.
+constexpr auto kFloodPumpInterval = std::chrono::milliseconds(10);
+
+// One frame that passed the kind's acceptance test, in the form the store and the log take it.
+struct Frame {
+    int32_t id = 0;
+    uint8_t ext = 0;  // 1 extended, 0 standard
+    int32_t dlc = 0;  // as the adapter reported it; the receive state keeps its lowest byte
+    std::array<uint8_t, 8> data{};
+    double stamp = 0;  // adapter time stamp handed to the time base
+};
+
+// The closing steps after the loop; each kind runs them in an order of its own.
+enum class CloseStep {
+    ReleaseTimerResolution,
+    ShowClosingStatus,
+    CloseAdapter,
+    WriteFinalLog,
+    StopViewTimer
+};
+using CloseOrder = std::array<CloseStep, 5>;
+
+constexpr CloseOrder kCanUsbClose = {CloseStep::ReleaseTimerResolution, CloseStep::ShowClosingStatus,
+                                     CloseStep::CloseAdapter, CloseStep::WriteFinalLog,
+                                     CloseStep::StopViewTimer};
+constexpr CloseOrder kInterfaceClose = {CloseStep::ReleaseTimerResolution, CloseStep::ShowClosingStatus,
+                                        CloseStep::WriteFinalLog, CloseStep::StopViewTimer,
+                                        CloseStep::CloseAdapter};
+constexpr CloseOrder kKvaserClose = {CloseStep::ReleaseTimerResolution, CloseStep::CloseAdapter,
+                                     CloseStep::ShowClosingStatus, CloseStep::WriteFinalLog,
+                                     CloseStep::StopViewTimer};
+
+void Refuse(MainWindowPort& port, const char* first_line) {
+    port.boxes.Show({std::string(first_line) + "\r\n接続を終了します。", port.device.Application_title,
+                     platform::MsgButtons::Ok, platform::MsgIcon::Critical, platform::MsgAnswer::Ok});
+}
+
+constexpr const char* kNotWorking = "機器が正常に動作していません。";
+void RefuseRate(MainWindowPort& port) {
+    port.boxes.Show({"非対応の通信速度が選択されています。\r\n接続をを終了します。",
+                     port.device.Application_title, platform::MsgButtons::Ok, platform::MsgIcon::Critical,
+                     platform::MsgAnswer::Ok});
+}
+
+int32_t HandleFromText(const std::string& text) {
+    try {
+        return static_cast<int32_t>(std::stol(text));
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// One adapter kind's own steps of a connection.
+class KindSteps {
+  public:
+    virtual ~KindSteps() = default;
+    virtual int32_t Vender() const = 0;
+    // The adapter description of the log headers.
+    virtual std::string HardwareText(MainWindowPort& port) const {
+        return port.Cmb_Serect_Device.Text() + " 、" + port.TB_ODB_Hard_Version.Text();
+    }
+    // Rate check, open and configuration read. False: refused (the message was shown).
+    virtual bool Open(MainWindowPort& port) = 0;
+    // After the status text, before the view timer: bus parameters.
+    virtual void Configure(MainWindowPort&) {}
+    // After the view timer is on: the adapter joins the bus.
+    virtual void GoOnBus() {}
+    // One read; true when it gave a frame that passes the window's acceptance test.
+    virtual bool Read(Frame& frame, const ConnectionWindow& window, const settings::ELM327_Info& device) = 0;
+    virtual double WrapValue() const = 0;
+    virtual void CloseAdapter() = 0;
+    virtual const CloseOrder& Order() const = 0;
+    // The routine's result (the Interface routines return their last close status).
+    int32_t result = 0;
+};
+
+class CanUsbSteps : public KindSteps {
+  public:
+    CanUsbSteps(CANUSB& u, CAN_DB& d, CanUsbApi& driver) : u_(u), d_(d), driver_(driver) {}
+    int32_t Vender() const override { return 1; }
+    bool Open(MainWindowPort& port) override {
+        const std::string* rates[] = {&u_.CAN_BAUD_1M,   &u_.CAN_BAUD_800K, &u_.CAN_BAUD_500K,
+                                      &u_.CAN_BAUD_250K, &u_.CAN_BAUD_100K, &u_.CAN_BAUD_50K,
+                                      &u_.CAN_BAUD_20K,  &u_.CAN_BAUD_10K,  &u_.CAN_BAUD_125K};
+        const int32_t rate = port.device.t_bitRate;
+        if (rate < 0 || rate > 8) {
+            RefuseRate(port);
+            return false;
+        }
+        const std::string serial = platform::Utf8ToCp932(d_.CAN_USB_SelectSerial);
+        d_.CAN_USB_Handle = driver_.canusb_Open(serial.c_str(), rates[rate]->c_str(),
+                                                static_cast<uint32_t>(u_.CANUSB_ACCEPTANCE_CODE_ALL),
+                                                static_cast<uint32_t>(u_.CANUSB_ACCEPTANCE_MASK_ALL),
+                                                static_cast<uint32_t>(u_.CANUSB_FLAG_TIMESTAMP));
+        if (d_.CAN_USB_Handle < 1) {
+            Refuse(port, kNotWorking);
+            return false;
+        }
+        return true;
+    }
+    bool Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info&) override {
+        if (static_cast<int16_t>(driver_.canusb_Read(d_.CAN_USB_Handle, &record_)) <= 0) {
+            return false;
+        }
+        const auto id = static_cast<int32_t>(record_.id);
+        if (w.Extended()) {
+            if (id < 0 || id > 0x1FFFFFFF || (record_.flags != 0 && record_.flags != u_.CANMSG_EXTENDED)) {
+                return false;
+            }
+        } else if (id < 0 || id > 0x7FF || record_.flags != 0) {
+            return false;
+        }
+        f.id = id;
+        f.ext = record_.flags == u_.CANMSG_EXTENDED ? 1 : 0;
+        f.dlc = record_.len;
+        std::copy(std::begin(record_.data), std::end(record_.data), f.data.begin());
+        f.stamp = static_cast<double>(static_cast<int32_t>(record_.timestamp));
+        return true;
+    }
+    double WrapValue() const override { return 60000.0; }
+    void CloseAdapter() override { driver_.canusb_Close(d_.CAN_USB_Handle); }
+    const CloseOrder& Order() const override { return kCanUsbClose; }
+
+  private:
+    CANUSB& u_;
+    CAN_DB& d_;
+    CanUsbApi& driver_;
+    canusb_frame record_{};
+};
+
+class InterfaceSteps : public KindSteps {
+  public:
+    InterfaceSteps(InterfaceCAN& u, CAN_DB_Interface& d, IfCanApi& driver) : u_(u), d_(d), driver_(driver) {}
+    int32_t Vender() const override { return 2; }
+    std::string HardwareText(MainWindowPort& port) const override { return port.TB_ODB_Hard_Version.Text(); }
+    bool Open(MainWindowPort& port) override {
+        const int32_t codes[] = {u_.CAN_BAUDRATE_1M,
+                                 0,
+                                 u_.CAN_BAUDRATE_500k,
+                                 u_.CAN_BAUDRATE_250k,
+                                 u_.CAN_BAUDRATE_100k,
+                                 u_.CAN_BAUDRATE_50k,
+                                 0,
+                                 0,
+                                 u_.CAN_BAUDRATE_125k};
+        const int32_t rate = port.device.t_bitRate;
+        if (rate < 0 || rate > 8 || codes[rate] == 0) {
+            RefuseRate(port);
+            result = u_.IFCAN_ERROR_SUCCESS;
+            return false;
+        }
+        const std::string name = "IFCAN" + std::to_string(d_.Interface_CAN_FindNo(d_.Interface_CAN_SelectNo));
+        handle_ = driver_.CanOpenPort(name.c_str());
+        d_.Interface_CAN_Handle = std::to_string(handle_);
+        if (driver_.CanGetConfig(handle_, &config_) != u_.IFCAN_ERROR_SUCCESS) {
+            driver_.CanClosePort(handle_);
+            d_.Interface_CAN_Handle = "-1";
+        }
+        handle_ = HandleFromText(d_.Interface_CAN_Handle);
+        if (handle_ == -1) {
+            Refuse(port, kNotWorking);
+            driver_.CanDeactivate(handle_);
+            result = driver_.CanClosePort(handle_);
+            return false;
+        }
+        config_.ulBaudRate = static_cast<uint32_t>(codes[rate]);
+        if (port.device.t_silent_mode == 0) {
+            config_.ulMode = static_cast<uint32_t>(u_.CAN_NORMAL_MODE);
+        } else if (port.device.t_silent_mode == 1) {
+            config_.ulMode = static_cast<uint32_t>(u_.CAN_LISTEN_ONLY_MODE);
+        }
+        return true;
+    }
+    void GoOnBus() override {
+        driver_.CanSetConfig(handle_, &config_);
+        driver_.CanActivate(handle_);
+    }
+    bool Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info& device) override {
+        int32_t count = 1;
+        if (driver_.CanReceiveMessage(handle_, &message_, &count) != u_.IFCAN_ERROR_SUCCESS) {
+            return false;
+        }
+        const auto field = static_cast<int32_t>(message_.ulId);
+        const uint8_t ext = (message_.ulId & 0x80000000u) != 0 ? 1 : 0;
+        if (!w.Extended() && (field < 0 || field > 0x7FF)) {
+            return false;
+        }
+        if (w.Filtering()) {
+            // The frame-format choice: 1 keeps extended frames only (in the extended table); a
+            // value other than 0 and 1 keeps nothing.
+            const int32_t fmt = device.t_MsgFmtTyp;
+            const bool wrong_format = w.Extended() ? (fmt == 1 && ext == 0) : (fmt == 1 && ext == 1);
+            if (wrong_format || (fmt != 0 && fmt != 1)) {
+                return false;
+            }
+        }
+        f.id = w.Extended() ? static_cast<int32_t>(message_.ulId & 0x1FFFFFFFu) : field;
+        f.ext = ext;
+        f.dlc = static_cast<int32_t>(message_.ulDataLength);
+        std::copy(std::begin(message_.data), std::end(message_.data), f.data.begin());
+        f.stamp = static_cast<double>(static_cast<int32_t>(message_.ulTimeStamp) / 1000);
+        return true;
+    }
+    double WrapValue() const override { return 429491.0; }
+    void CloseAdapter() override {
+        driver_.CanDeactivate(handle_);
+        result = driver_.CanClosePort(handle_);
+    }
+    const CloseOrder& Order() const override { return kInterfaceClose; }
+
+  private:
+    InterfaceCAN& u_;
+    CAN_DB_Interface& d_;
+    IfCanApi& driver_;
+    int32_t handle_ = -1;
+    IfcanConfig config_{};
+    IfcanMessage message_{};
+};
+
+class KvaserSteps : public KindSteps {
+  public:
+    KvaserSteps(KvaserCAN& u, CAN_DB_Kvaser& d, CanlibApi& driver) : u_(u), d_(d), driver_(driver) {}
+    int32_t Vender() const override { return 3; }
+    bool Open(MainWindowPort& port) override {
+        const int32_t rates[] = {
+            u_.canBITRATE_1M,  0, u_.canBITRATE_500K, u_.canBITRATE_250K, u_.canBITRATE_100K,
+            u_.canBITRATE_50K, 0, u_.canBITRATE_10K,  u_.canBITRATE_125K};
+        const int32_t rate = port.device.t_bitRate;
+        if (rate < 0 || rate > 8 || rates[rate] == 0) {
+            RefuseRate(port);
+            return false;
+        }
+        rate_ = rates[rate];
+        const canHandle handle = driver_.canOpenChannel(d_.Kvaser_DevChannel(d_.KvCAN_SelectNo - 1),
+                                                        u_.canOPEN_REQUIRE_INIT_ACCESS);
+        if (handle < 0) {
+            Refuse(port, kNotWorking);
+            return false;
+        }
+        d_.KvCAN_Handle = std::to_string(handle);
+        handle_ = HandleFromText(d_.KvCAN_Handle);
+        return true;
+    }
+    void Configure(MainWindowPort& port) override {
+        driver_.canSetBusParams(handle_, rate_, 5, 2, 1, 1, 0);
+        if (port.device.t_silent_mode == 0) {
+            driver_.canSetBusOutputControl(handle_, static_cast<uint32_t>(u_.canDRIVER_NORMAL));
+        } else if (port.device.t_silent_mode == 1) {
+            driver_.canSetBusOutputControl(handle_, static_cast<uint32_t>(u_.canDRIVER_SILENT));
+        }
+    }
+    void GoOnBus() override { driver_.canBusOn(handle_); }
+    bool Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info&) override {
+        if (driver_.canRead(handle_, &id_, data_.data(), &dlc_, &flag_, &time_) < u_.canOK) {
+            return false;
+        }
+        const auto flag = static_cast<int32_t>(flag_);
+        if (w.Extended()) {
+            if (id_ < 0 || id_ > 0x1FFFFFFF || (flag != u_.canMSG_STD && flag != u_.canMSG_EXT)) {
+                return false;
+            }
+        } else if (flag != u_.canMSG_STD || id_ < 0 || id_ > 0x7FF) {
+            return false;
+        }
+        f.id = id_;
+        f.ext = flag == u_.canMSG_EXT ? 1 : 0;
+        f.dlc = static_cast<int32_t>(dlc_);
+        f.data = data_;
+        f.stamp = static_cast<double>(static_cast<int32_t>(time_));
+        return true;
+    }
+    double WrapValue() const override { return 0.0; }
+    void CloseAdapter() override {
+        driver_.canBusOff(handle_);
+        driver_.canClose(handle_);
+    }
+    const CloseOrder& Order() const override { return kKvaserClose; }
+
+  private:
+    KvaserCAN& u_;
+    CAN_DB_Kvaser& d_;
+    CanlibApi& driver_;
+    canHandle handle_ = -1;
+    int32_t rate_ = 0;
+    int32_t id_ = 0;
+    std::array<uint8_t, 8> data_{};
+    uint32_t dlc_ = 0;
+    uint32_t flag_ = 0;
+    uint32_t time_ = 0;
+};
+
+void StoreRecord(ReceiveRecord& r, bool seen, const Frame& f, TimeBase& time_base, double wrap,
+                 const settings::ELM327_Info& device, platform::ZentrikApi& zentrik) {
+    r.Received = 2;
+    r.DLC = static_cast<uint8_t>(f.dlc);
+    Time_Accumulate(device.t_Timer_Mode, time_base, f.stamp, wrap, device.t_dividend_ratio, zentrik);
+    r.ReadTime_old = zentrik.zk_timeGetTime();
+    r.ReceivedTime_writting = 1;
+    r.ReceivedTime_old = r.ReceivedTime;
+    r.ReceivedTime = time_base.Total_Time;
+    r.ReceivedTime_writting = 0;
+    r.Data_old = seen ? r.Data : f.data;
+    r.Data = f.data;
+    r.Received = seen ? 1 : 3;
+}
+
+}  // namespace
+
+// The receive loop and the frame around it, shared by all twelve routines.
+class ReceiveLoop {
+  public:
+    ReceiveLoop(ConnectionWindow& w, MainWindowPort& port, KindSteps& kind)
+        : w_(w), port_(port), kind_(kind) {}
+
+    int32_t Run() {
+        settings::ELM327_Info& d = port_.device;
+        if (d.t_LogSave_subFolder == 1) {
+            w_.Excel_DB.Get_SubFolder_Name(d, folder_name_, port_.log_environment);
+        }
+        w_.rx_vender_ = kind_.Vender();
+        if (w_.Extended()) {
+            w_.extended_->Param_ALL_Clear();
+            w_.View_CAN29.Param_ALL_Clear();
+            w_.View_CAN29.DisableID_Status_Buffer = settings::DisableID_StatusText(d);
+        } else {
+            w_.standard_->Param_ALL_Clear();
+            w_.View_CAN.Param_ALL_Clear();
+            w_.View_CAN.DisableID_Status_Buffer = settings::DisableID_StatusText(d);
+        }
+        w_.frames_stored = 0;
+        w_.frames_logged = 0;
+        w_.Excel_DB.Param_ALL_Clear();
+        w_.Excel_DB.hardware_information = kind_.HardwareText(port_);
+
+        if (!kind_.Open(port_)) {
+            port_.RxFlag = 0;
+            return kind_.result;
+        }
+        const std::string rate_text = BitRateText(d.t_bitRate);
+        port_.TB_Protocol.SetText(rate_text);
+        w_.Excel_DB.str_bitrate = rate_text;
+        if (d.t_LogSave_Enable == 1 && d.t_LogSaveFormat == 1) {
+            port_.TB_Status.SetText("通信中　ログ出力(Excel)");
+        } else if (d.t_LogSave_Enable == 1 && d.t_LogSaveFormat == 2) {
+            w_.Excel_DB.csv_DB_Initialize(0, d);
+            port_.TB_Status.SetText("通信中　ログ出力(csv)");
+        } else {
+            port_.TB_Status.SetText("通信中");
+        }
+        kind_.Configure(port_);
+        w_.TimerBackView.SetEnabled(true);
+        kind_.GoOnBus();
+        std::optional<platform::TimerResolution> resolution(std::in_place);
+
+        Loop();
+
+        for (const CloseStep step : kind_.Order()) {
+            switch (step) {
+                case CloseStep::ReleaseTimerResolution:
+                    resolution.reset();
+                    break;
+                case CloseStep::ShowClosingStatus:
+                    port_.TB_Status.SetText("終了処理中");
+                    break;
+                case CloseStep::CloseAdapter:
+                    kind_.CloseAdapter();
+                    break;
+                case CloseStep::WriteFinalLog:
+                    if (d.t_LogSave_Enable == 1) {
+                        Output(w_.Excel_DB.Excel_DB_ArayyCh);
+                    }
+                    break;
+                case CloseStep::StopViewTimer:
+                    if (w_.TimerBackView.Enabled()) {
+                        w_.TimerBackView.SetEnabled(false);
+                    }
+                    break;
+            }
+        }
+        port_.RxFlag = 0;
+        return kind_.result;
+    }
+
+  private:
+    void Loop() {
+        const settings::ELM327_Info& d = port_.device;
+        const double wrap = kind_.WrapValue();
+        const bool filtering = w_.Filtering();
+        auto last_pump = std::chrono::steady_clock::now();
+        unsigned since_clock_check = 0;
+        Frame f;
+        while (port_.RxFlag == 1) {
+            if (!kind_.Read(f, w_, d)) {
+                port_.pump.PumpIdle(1);
+                last_pump = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (!(filtering && d.t_Save_ID_DisableMode == 1 && settings::DisableID_Check(f.id, d) != 0)) {
+                Store(f, wrap);
+                Log(f);
+            }
+            // A queue that never runs empty must not starve the window: pump now and then anyway.
+            if (++since_clock_check >= 256) {
+                since_clock_check = 0;
+                const auto now = std::chrono::steady_clock::now();
+                if (now - last_pump >= kFloodPumpInterval) {
+                    port_.pump.Pump();
+                    last_pump = now;
+                }
+            }
+        }
+    }
+
+    void Store(const Frame& f, double wrap) {
+        const settings::ELM327_Info& d = port_.device;
+        if (!w_.Extended()) {
+            ReceiveRecord& r = w_.standard_->Record(f.id);
+            StoreRecord(r, r.Received != 0, f, time_base_, wrap, d, port_.zentrik);
+            ++w_.frames_stored;
+            return;
+        }
+        CAN_ReadDB29& table = *w_.extended_;
+        int32_t position = table.FindKey(f.id, f.ext);
+        const bool seen = position >= 0;
+        if (!seen) {
+            position = Insert_CAN29_ID(table, f.id, f.ext);
+        }
+        if (position < 0) {
+            // The key table is full: the frame is not stored, but its log row still gets its own time.
+            Time_Accumulate(d.t_Timer_Mode, time_base_, f.stamp, wrap, d.t_dividend_ratio, port_.zentrik);
+            return;
+        }
+        StoreRecord(table.Record(table.CAN29_ArrayNo(position)), seen, f, time_base_, wrap, d, port_.zentrik);
+        ++w_.frames_stored;
+    }
+
+    void Log(const Frame& f) {
+        const settings::ELM327_Info& d = port_.device;
+        if (d.t_LogSave_Enable != 1) {
+            return;
+        }
+        logging::Excel_OutputDB& db = w_.Excel_DB;
+        const double t = time_base_.Total_Time;
+        if (d.t_LogSaveFormat == 1) {
+            if (w_.Extended()) {
+                db.Excel_DataInput29(t, f.id, f.dlc, f.data, f.ext);
+            } else {
+                db.Excel_DataInput(t, f.id, f.dlc, f.data, 0);
+            }
+        } else if (w_.Extended()) {
+            db.csv_DataInput29(t, f.id, f.dlc, f.data, f.ext);
+        } else {
+            db.csv_DataInput(t, f.id, f.dlc, f.data);
+        }
+        ++w_.frames_logged;
+        if (db.Excel_DB_ArayyCounter > db.Excel_DB_ArayyCounter_MAX) {
+            db.Excel_DB_ArayyCounter = 0;
+            Output(db.Excel_DB_ArayyCh);
+            db.Excel_DB_ArayyCh = db.Excel_DB_ArayyCh == 1 ? 2 : 1;
+        }
+    }
+
+    void Output(int32_t channel) {
+        w_.Excel_DB.Excel_DataOutput(channel, port_.device, port_.objExcel, file_name_date_, file_name_no_,
+                                     folder_name_, port_.log_environment);
+    }
+
+    ConnectionWindow& w_;
+    MainWindowPort& port_;
+    KindSteps& kind_;
+    TimeBase time_base_;
+    std::string file_name_date_;
+    std::string file_name_no_;
+    std::string folder_name_;
+};
+
+std::string BitRateText(int32_t t_bitRate) {
+    return t_bitRate >= 0 && t_bitRate <= 8 ? kRateTexts[t_bitRate] : std::string();
+}
+
+ConnectionWindow::ConnectionWindow(WindowKind kind, platform::ViewTimer& timer)
+    : TimerBackView(timer), kind_(kind) {
+    if (Extended()) {
+        extended_ = std::make_unique<CAN_ReadDB29>();
+    } else {
+        standard_ = std::make_unique<CAN_ReadDB>();
+    }
+}
+
+void ConnectionWindow::Open_CANUSB(MainWindowPort& port, CANUSB& CAN_u, CAN_DB& CAN_d, CanUsbApi& driver) {
+    CanUsbSteps kind(CAN_u, CAN_d, driver);
+    ReceiveLoop(*this, port, kind).Run();
+}
+
+int32_t ConnectionWindow::Open_InterfaceCAN(MainWindowPort& port, InterfaceCAN& IfCan_u,
+                                            CAN_DB_Interface& IfCan_d, IfCanApi& driver) {
+    InterfaceSteps kind(IfCan_u, IfCan_d, driver);
+    return ReceiveLoop(*this, port, kind).Run();
+}
+
+void ConnectionWindow::Open_KvaserCAN(MainWindowPort& port, KvaserCAN& kvCan_u, CAN_DB_Kvaser& kvCan_d,
+                                      CanlibApi& driver) {
+    KvaserSteps kind(kvCan_u, kvCan_d, driver);
+    ReceiveLoop(*this, port, kind).Run();
+}
+
+}  // namespace adapters

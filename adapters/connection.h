@@ -1,0 +1,93 @@
+// The four hidden connection windows and their connection routines. Every routine runs one receive
+// loop: the window decides how frames are stored (standard table by identifier, extended table by
+// key) and whether excluded identifiers are dropped; the adapter kind decides how the adapter is
+// opened, read, accepted, stamped and closed, and in which order the closing steps run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "adapters/adapter_lists.h"
+#include "adapters/canlib_driver.h"
+#include "adapters/canusb_driver.h"
+#include "adapters/ifcan_driver.h"
+#include "adapters/kvaser_can.h"
+#include "adapters/receive_state.h"
+#include "adapters/time_base.h"
+#include "adapters/vendor_constants.h"
+#include "logging/excel_output_db.h"
+#include "platform/automation.h"
+#include "platform/message_box.h"
+#include "platform/message_pump.h"
+#include "platform/rich_text.h"
+#include "platform/text_box.h"
+#include "platform/timer_resolution.h"
+#include "platform/view_timer.h"
+#include "platform/zentrik_api.h"
+#include "settings/elm327_info.h"
+#include "view/view_state.h"
+
+namespace adapters {
+
+// What the connection routines use of the main window.
+struct MainWindowPort {
+    int32_t& RxFlag;
+    settings::ELM327_Info& device;
+    platform::SpreadsheetApplication* objExcel;
+    platform::TextBox& TB_Status;
+    platform::TextBox& TB_Protocol;
+    platform::TextBox& TB_ODB_Hard_Version;
+    platform::TextBox& Cmb_Serect_Device;  // the text of the chosen selector entry
+    platform::MessageBoxes& boxes;
+    platform::MessagePump& pump;
+    platform::ZentrikApi& zentrik;
+    logging::LogEnvironment& log_environment;
+};
+
+enum class WindowKind { FormBG, FormBG_29, FormBG2, FormBG2_29 };
+
+// The rate text of t_bitRate 0 to 8 ("1M bps" ...), empty for any other value.
+std::string BitRateText(int32_t t_bitRate);
+
+// One hidden connection window: its receive state, view state, log writer, adapter kind of the latest
+// connection and view timer.
+class ConnectionWindow {
+  public:
+    ConnectionWindow(WindowKind kind, platform::ViewTimer& timer);
+
+    WindowKind Kind() const { return kind_; }
+    bool Extended() const { return kind_ == WindowKind::FormBG_29 || kind_ == WindowKind::FormBG2_29; }
+    bool Filtering() const { return kind_ == WindowKind::FormBG2 || kind_ == WindowKind::FormBG2_29; }
+
+    void Open_CANUSB(MainWindowPort& port, CANUSB& CAN_u, CAN_DB& CAN_d, CanUsbApi& driver);
+    int32_t Open_InterfaceCAN(MainWindowPort& port, InterfaceCAN& IfCan_u, CAN_DB_Interface& IfCan_d,
+                              IfCanApi& driver);
+    void Open_KvaserCAN(MainWindowPort& port, KvaserCAN& kvCan_u, CAN_DB_Kvaser& kvCan_d, CanlibApi& driver);
+
+    // The receive state of the standard windows (FormBG, FormBG2) or of the extended ones.
+    CAN_ReadDB& Rx_CANDATA() { return *standard_; }
+    CAN_ReadDB29& Rx_CANDATA29() { return *extended_; }
+    view::CAN_ViewDB View_CAN;
+    view::CAN_ViewDB29 View_CAN29;
+    logging::Excel_OutputDB Excel_DB;
+    platform::ViewTimer& TimerBackView;
+    platform::RichText RTB_MainView_Back;
+    int32_t Rx_Vender() const { return rx_vender_; }
+
+    // What the last connection's adapter dropped because its queue was full is the driver's
+    // business; this counts the frames the loop stored and logged, for the status and tests.
+    uint64_t frames_stored = 0;
+    uint64_t frames_logged = 0;
+
+  private:
+    friend class ReceiveLoop;
+    WindowKind kind_;
+    int32_t rx_vender_ = 0;
+    std::unique_ptr<CAN_ReadDB> standard_;
+    std::unique_ptr<CAN_ReadDB29> extended_;
+};
+
+}  // namespace adapters

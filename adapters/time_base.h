@@ -1,0 +1,25 @@
+// The receive time of a connection: every kept frame's time in milliseconds since the first kept
+// frame, from the adapter's time stamp (scaled by the dividing ratio, with the wrap of the adapter's
+// counter) or from the PC millisecond clock.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/zentrik_api.h"
+
+namespace adapters {
+
+// The time-base state of one connection, as each connection routine sets it at its start.
+struct TimeBase {
+    double Base_Time = -1.0;  // the origin; -1.0 until the first frame is counted
+    double Total_Time = 0;    // the time of the frame counted last
+    double Last_Offset = 0;   // offset of that frame from the origin, unscaled
+    bool counted = false;     // a frame has been counted (the origin may be any number, -1 included)
+};
+
+// Advances the time base by one kept frame. Mode 0: the adapter stamp with its wrap value and the
+// ratio; mode 1: the PC clock; any other mode changes nothing.
+void Time_Accumulate(int32_t Timer_Mode, TimeBase& base, double Stamp_Time, double Wrap_Time,
+                     double dividend_ratio, platform::ZentrikApi& zentrik);
+
+}  // namespace adapters

@@ -1,0 +1,197 @@
+#include "app/live_table_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "platform/qt/qt_platform.h"
+
+namespace app {
+namespace {
+
+constexpr int kMargin = 4;
+
+QString Piece(const std::u16string& text, int start, int length) {
+    return QString::fromUtf16(text.data() + start, length);
+}
+
+}  // namespace
+
+LiveTableView::LiveTableView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFont(platform::qt::GothicFont(9));
+    viewport()->setAutoFillBackground(true);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    viewport()->setPalette(pal);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+}
+
+void LiveTableView::SetDocument(platform::RichText document) {
+    document_ = std::move(document);
+    const int length = document_.Length();
+    anchor_ = std::min(anchor_, length);
+    caret_ = std::min(caret_, length);
+    IndexLines();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void LiveTableView::IndexLines() {
+    const std::u16string& text = document_.Text();
+    line_starts_.assign(1, 0);
+    const QFontMetrics fm(font());
+    int widest = 0;
+    size_t line_start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
+            const size_t end = (text[i] == u'\n' && i > 0 && text[i - 1] == u'\r') ? i - 1 : i;
+            widest = std::max(widest, fm.horizontalAdvance(Piece(text, static_cast<int>(line_start),
+                                                                 static_cast<int>(end - line_start))));
+            line_start = i + 1;
+            line_starts_.push_back(static_cast<int>(line_start));
+        }
+    }
+    widest = std::max(widest, fm.horizontalAdvance(Piece(text, static_cast<int>(line_start),
+                                                         static_cast<int>(text.size() - line_start))));
+    widest_line_ = widest + 2 * kMargin;
+}
+
+int LiveTableView::LineHeight() const {
+    return QFontMetrics(font()).lineSpacing();
+}
+
+void LiveTableView::UpdateScrollBars() {
+    const int lines = static_cast<int>(line_starts_.size());
+    const int visible = std::max(1, viewport()->height() / LineHeight());
+    verticalScrollBar()->setRange(0, std::max(0, lines - visible));
+    verticalScrollBar()->setPageStep(visible);
+    horizontalScrollBar()->setRange(0, std::max(0, widest_line_ - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+}
+
+void LiveTableView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+int LiveTableView::FirstVisibleLine() const {
+    return verticalScrollBar()->value();
+}
+
+void LiveTableView::ScrollToLine(int line) {
+    verticalScrollBar()->setValue(line);
+}
+
+void LiveTableView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    const QFontMetrics fm(font());
+    const int height = LineHeight();
+    const std::u16string& text = document_.Text();
+    const int first = verticalScrollBar()->value();
+    const int count = viewport()->height() / height + 2;
+    const int sel_start = SelectionStart();
+    const int sel_end = sel_start + SelectionLength();
+    const int x0 = kMargin - horizontalScrollBar()->value();
+    for (int line = first; line < std::min<int>(first + count, static_cast<int>(line_starts_.size()));
+         ++line) {
+        const int begin = line_starts_[line];
+        int end = line + 1 < static_cast<int>(line_starts_.size()) ? line_starts_[line + 1]
+                                                                   : static_cast<int>(text.size());
+        while (end > begin && (text[end - 1] == u'\n' || text[end - 1] == u'\r')) {
+            --end;
+        }
+        const int y = (line - first) * height;
+        int x = x0;
+        int pos = begin;
+        while (pos < end) {
+            // A stretch of one text colour, one background and one selection state.
+            const uint32_t color = document_.ColorAt(pos);
+            const uint32_t back = document_.BackAt(pos);
+            const bool selected = pos >= sel_start && pos < sel_end;
+            int stop = pos + 1;
+            while (stop < end && document_.ColorAt(stop) == color && document_.BackAt(stop) == back &&
+                   (stop >= sel_start && stop < sel_end) == selected) {
+                ++stop;
+            }
+            const QString piece = Piece(text, pos, stop - pos);
+            const int width = fm.horizontalAdvance(piece);
+            if (selected) {
+                p.fillRect(x, y, width, height, palette().highlight());
+                p.setPen(palette().highlightedText().color());
+            } else {
+                if (back != platform::kAutoColor) {
+                    p.fillRect(x, y, width, height, platform::qt::FromColorValue(back));
+                }
+                p.setPen(color == platform::kAutoColor ? QColor(Qt::black)
+                                                       : platform::qt::FromColorValue(color));
+            }
+            p.drawText(x, y + fm.ascent(), piece);
+            x += width;
+            pos = stop;
+        }
+    }
+}
+
+int LiveTableView::PositionAt(const QPoint& point) const {
+    const std::u16string& text = document_.Text();
+    const int line = std::clamp(point.y() / LineHeight() + verticalScrollBar()->value(), 0,
+                                static_cast<int>(line_starts_.size()) - 1);
+    const int begin = line_starts_[line];
+    int end = line + 1 < static_cast<int>(line_starts_.size()) ? line_starts_[line + 1]
+                                                               : static_cast<int>(text.size());
+    while (end > begin && (text[end - 1] == u'\n' || text[end - 1] == u'\r')) {
+        --end;
+    }
+    const QFontMetrics fm(font());
+    const int target = point.x() - kMargin + horizontalScrollBar()->value();
+    int x = 0;
+    for (int pos = begin; pos < end; ++pos) {
+        const int w = fm.horizontalAdvance(QChar(text[pos]));
+        if (x + w / 2 > target) {
+            return pos;
+        }
+        x += w;
+    }
+    return end;
+}
+
+void LiveTableView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        anchor_ = caret_ = PositionAt(event->position().toPoint());
+        viewport()->update();
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void LiveTableView::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) {
+        caret_ = PositionAt(event->position().toPoint());
+        viewport()->update();
+    }
+}
+
+void LiveTableView::Select(int start, int length) {
+    const int total = document_.Length();
+    anchor_ = std::clamp(start, 0, total);
+    caret_ = std::clamp(start + std::max(0, length), 0, total);
+    viewport()->update();
+}
+
+QString LiveTableView::SelectedText() const {
+    return Piece(document_.Text(), SelectionStart(), SelectionLength());
+}
+
+void LiveTableView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy) && SelectionLength() > 0) {
+        QApplication::clipboard()->setText(SelectedText());
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+}  // namespace app

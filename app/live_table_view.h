@@ -1,0 +1,52 @@
+// The table view's live face while a connection runs: it paints only the visible lines straight
+// from the rich-text document that each view tick hands over, so a full table of 2047 coloured rows
+// costs nothing but the rows on screen. The scroll position and the selection stay from tick to
+// tick; there is no undo history. Ctrl+C copies the selection as plain text.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <vector>
+
+#include "platform/rich_text.h"
+
+namespace app {
+
+class LiveTableView : public QAbstractScrollArea {
+    Q_OBJECT
+  public:
+    explicit LiveTableView(QWidget* parent = nullptr);
+
+    // Takes the finished table of a tick.
+    void SetDocument(platform::RichText document);
+    const platform::RichText& Document() const { return document_; }
+
+    // Line and character of the first visible character, for handing the position to the editor.
+    int FirstVisibleLine() const;
+    void ScrollToLine(int line);
+
+    int SelectionStart() const { return std::min(anchor_, caret_); }
+    int SelectionLength() const { return std::abs(caret_ - anchor_); }
+    void Select(int start, int length);
+    QString SelectedText() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void IndexLines();
+    void UpdateScrollBars();
+    int PositionAt(const QPoint& point) const;
+    int LineHeight() const;
+
+    platform::RichText document_;
+    std::vector<int> line_starts_;  // position of the first character of each line
+    int widest_line_ = 0;           // in pixels
+    int anchor_ = 0;
+    int caret_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,39 @@
+// The folders of the log files: the base folder chosen by the folder mode, the comment as a
+// sub-folder name, and the texts that say why a file or folder operation failed.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "logging/log_environment.h"
+#include "settings/elm327_info.h"
+
+namespace logging {
+
+// The longest file or folder name, in bytes.
+inline constexpr size_t kMaxNameBytes = 255;
+
+// The log folder of t_LogSaveFilePath_mode: 0 the program folder, 1 the desktop, 2
+// t_LogSaveFilePath, which becomes the desktop folder (in the settings as well) when it is empty or
+// not an existing folder. Any other mode is taken as 0.
+std::filesystem::path LogBaseFolder(settings::ELM327_Info& device, const LogEnvironment& env);
+
+// The comment as a folder name: NUL, CR and LF removed, a tab made two ideographic spaces, the
+// double quote a blank, and \ / : * ? < > | their full-width forms; cut to max_bytes on a character
+// boundary. Nothing when the result cannot name a folder of its own (empty, "." or "..").
+std::optional<std::string> SubFolderNameFor(std::string_view comment, size_t max_bytes = kMaxNameBytes);
+
+// The longest start of a UTF-8 text that takes at most max_bytes, cut on a character boundary.
+std::string_view CutUtf8(std::string_view utf8, size_t max_bytes);
+
+// Why a file operation failed, for the status box: a Japanese text for the usual errno values, the
+// error number otherwise.
+std::string FailureReason(int err);
+
+// The same for an error text that ends with the system's text of an errno value ("...: No space
+// left on device"); the text itself when it names none of them.
+std::string FailureReasonOf(const std::string& error_text);
+
+}  // namespace logging

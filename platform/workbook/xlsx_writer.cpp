@@ -1,0 +1,175 @@
+// The .xlsx writer: the model mapped onto libxlsxwriter, one lxw_format per format of the model that
+// is used. Numbers carry the 16 significant digits that libxlsxwriter writes.
+#include <xlsxwriter.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/workbook/shared.h"
+
+namespace platform::workbook::detail {
+namespace {
+
+struct WorkbookCloser {
+    void operator()(lxw_workbook* wb) const { workbook_close(wb); }
+};
+
+lxw_format_alignments ToLxw(HAlign align) {
+    switch (align) {
+        case HAlign::Left:
+            return LXW_ALIGN_LEFT;
+        case HAlign::Center:
+            return LXW_ALIGN_CENTER;
+        case HAlign::Right:
+            return LXW_ALIGN_RIGHT;
+        case HAlign::General:
+            break;
+    }
+    return LXW_ALIGN_NONE;
+}
+
+constexpr uint8_t kFormatText = 49;  // the built-in number format "@"
+
+}  // namespace
+
+class XlsxWriter {
+  public:
+    explicit XlsxWriter(const Workbook& book) : book_(book), shared_(*book.shared_) {}
+
+    SaveResult Save(const std::string& path) {
+        TempFile file(path);
+        if (!file.ok()) {
+            return {false, file.open_error()};
+        }
+        file.CloseFd();  // libxlsxwriter writes the file by name
+
+        // Not constant-memory mode: it saves little time for a log workbook, and its inline strings
+        // make the file larger and slower to open than shared strings.
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_FALSE;
+        std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(file.name().c_str(), &options));
+        if (!wb) {
+            return {false, "the workbook could not be created"};
+        }
+        // The workbook's first format is its Normal style: with the default font there, cells of the
+        // default format need no format of their own.
+        lxw_format* normal = STAILQ_FIRST(wb->formats);
+        format_set_font_name(normal, shared_.font_name.c_str());
+        format_set_font_size(normal, shared_.font_size);
+        formats_.assign(shared_.formats.size(), nullptr);
+        made_.assign(shared_.formats.size(), false);
+        if (book_.SheetCount() == 0) {
+            workbook_add_worksheet(wb.get(), "Sheet1");
+        }
+        for (size_t i = 0; i < book_.SheetCount(); ++i) {
+            const Sheet& sheet = book_.sheet(i);
+            lxw_worksheet* ws = workbook_add_worksheet(wb.get(), sheet.name().c_str());
+            if (ws == nullptr) {
+                return {false, "the sheet name \"" + sheet.name() + "\" was refused"};
+            }
+            if (const lxw_error err = WriteSheet(wb.get(), ws, sheet); err != LXW_NO_ERROR) {
+                return {false, lxw_strerror(err)};
+            }
+        }
+        const lxw_error err = workbook_close(wb.release());
+        if (err != LXW_NO_ERROR) {
+            return {false, path + ": " + lxw_strerror(err)};
+        }
+        SaveResult result{true, {}};
+        result.ok = file.Commit(result.error);
+        return result;
+    }
+
+  private:
+    lxw_format* FormatOf(lxw_workbook* wb, uint16_t index) {
+        if (made_[index]) {
+            return formats_[index];
+        }
+        const Format& f = shared_.formats[index];
+        lxw_format* format = nullptr;
+        if (index != 0) {
+            format = workbook_add_format(wb);
+            format_set_font_name(format, shared_.FontName(f).c_str());
+            format_set_font_size(format, shared_.FontSize(f));
+            if (f.bold) {
+                format_set_bold(format);
+            }
+            if (f.align != HAlign::General) {
+                format_set_align(format, ToLxw(f.align));
+            }
+            if (const auto rgb = PaletteRgb(f.fill)) {
+                format_set_pattern(format, LXW_PATTERN_SOLID);
+                format_set_bg_color(format, *rgb);
+            }
+            if (f.borders) {
+                format_set_border(format, LXW_BORDER_THIN);
+            }
+            if (f.number_format == NumberFormat::Text) {
+                format_set_num_format_index(format, kFormatText);
+            }
+        }
+        made_[index] = true;
+        formats_[index] = format;
+        return format;
+    }
+
+    lxw_error WriteSheet(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet) {
+        for (const ColumnWidth& w : sheet.column_widths()) {
+            worksheet_set_column(ws, static_cast<lxw_col_t>(w.first_col - 1),
+                                 static_cast<lxw_col_t>(w.last_col - 1), w.width, nullptr);
+        }
+        // The merges first: merging writes its own blank cells, which the cells below replace.
+        for (const Range& m : sheet.merges()) {
+            const lxw_error err = worksheet_merge_range(
+                ws, static_cast<lxw_row_t>(m.first_row - 1), static_cast<lxw_col_t>(m.first_col - 1),
+                static_cast<lxw_row_t>(m.last_row - 1), static_cast<lxw_col_t>(m.last_col - 1), "", nullptr);
+            if (err != LXW_NO_ERROR) {
+                return err;
+            }
+        }
+        const auto& rows = sheet.rows_;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const auto& cells = rows[r].cells;
+            const auto row = static_cast<lxw_row_t>(r);
+            for (size_t c = 0; c < cells.size(); ++c) {
+                const Cell& cell = cells[c];
+                const auto col = static_cast<lxw_col_t>(c);
+                lxw_error err = LXW_NO_ERROR;
+                switch (cell.kind) {
+                    case CellKind::Text:
+                        err = worksheet_write_string(ws, row, col, shared_.strings[cell.text].c_str(),
+                                                     FormatOf(wb, cell.format));
+                        break;
+                    case CellKind::Number:
+                        err = worksheet_write_number(ws, row, col, cell.number, FormatOf(wb, cell.format));
+                        break;
+                    case CellKind::Empty:
+                        if (cell.format != 0) {
+                            err = worksheet_write_blank(ws, row, col, FormatOf(wb, cell.format));
+                        }
+                        break;
+                }
+                if (err != LXW_NO_ERROR) {
+                    return err;
+                }
+            }
+        }
+        if (const auto& f = sheet.auto_filter()) {
+            return worksheet_autofilter(
+                ws, static_cast<lxw_row_t>(f->first_row - 1), static_cast<lxw_col_t>(f->first_col - 1),
+                static_cast<lxw_row_t>(f->last_row - 1), static_cast<lxw_col_t>(f->last_col - 1));
+        }
+        return LXW_NO_ERROR;
+    }
+
+    const Workbook& book_;
+    const Shared& shared_;
+    std::vector<lxw_format*> formats_;  // owned by the lxw_workbook
+    std::vector<bool> made_;
+};
+
+SaveResult WriteXlsx(const Workbook& book, const std::string& path) {
+    return XlsxWriter(book).Save(path);
+}
+
+}  // namespace platform::workbook::detail

@@ -1,0 +1,105 @@
+#include "settings/dialogs/dialog_widgets.h"
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QMouseEvent>
+
+#include "platform/qt/qt_platform.h"
+
+namespace settings::dialogs {
+
+PictureLabel::PictureLabel(const QPixmap& picture, QWidget* parent) : QLabel(parent) {
+    setPixmap(picture);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void PictureLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit clicked();
+    }
+}
+
+ColorButton::ColorButton(QWidget* parent) : QPushButton(parent) {
+    setAutoDefault(false);
+    SetColorValue(0);
+}
+
+void ColorButton::SetColorValue(int32_t value) {
+    value_ = value;
+    const QColor shown = platform::qt::FromColorValue(static_cast<uint32_t>(value) & 0xFFFFFF);
+    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid #707070; }"
+                                 "QPushButton:focus { border: 1px dotted #000000; }"
+                                 "QPushButton:pressed { border: 2px solid #404040; }")
+                      .arg(shown.name()));
+}
+
+int GroupIndex(const QButtonGroup& group) {
+    return group.checkedId();
+}
+
+void SetGroupIndex(QButtonGroup& group, int index) {
+    if (QAbstractButton* option = group.button(index)) {
+        option->setChecked(true);
+        return;
+    }
+    if (QAbstractButton* checked = group.checkedButton()) {
+        group.setExclusive(false);
+        checked->setChecked(false);
+        group.setExclusive(true);
+    }
+}
+
+std::optional<int32_t> ChooseColorValue(QWidget* parent) {
+    const QColor color = QColorDialog::getColor(Qt::white, parent);
+    if (!color.isValid()) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(platform::qt::ToColorValue(color));
+}
+
+namespace {
+
+template <class W>
+W* Place(W* widget, const QString& name, const QRect& place) {
+    widget->setObjectName(name);
+    widget->setGeometry(place);
+    return widget;
+}
+
+}  // namespace
+
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
+    return Place(new QGroupBox(caption, parent), name, place);
+}
+
+QRadioButton* MakeOption(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
+    return Place(new QRadioButton(caption, parent), name, place);
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
+    return Place(new QCheckBox(caption, parent), name, place);
+}
+
+QLineEdit* MakeBox(QWidget* parent, const QString& name, const QRect& place) {
+    return Place(new QLineEdit(parent), name, place);
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
+    return Place(new QLabel(caption, parent), name, place);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
+    auto* button = Place(new QPushButton(caption, parent), name, place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void SetTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
+}  // namespace settings::dialogs

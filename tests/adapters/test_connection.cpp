@@ -1,0 +1,412 @@
+// The connection routines of the four windows and three adapter kinds, against the built driver
+// libraries over a bench of the test's own: what reaches the receive state and the log, the
+// refusals, Disconnect while frames keep coming, the buffer switch of the log writer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "adapter_fakes.h"
+#include "adapters/connection.h"
+#include "adapters/driver_libraries.h"
+#include "bench_binding.h"
+#include "platform/file_io.h"
+#include "platform/text_codec.h"
+
+namespace fs = std::filesystem;
+using namespace adapters;
+using testing_support::BenchControl;
+using testing_support::kDrivers;
+using testing_support::MemoryTextBox;
+
+namespace {
+
+fs::path FreshDir(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("tesmaro-conn-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+class RecordingBoxes : public platform::MessageBoxes {
+  public:
+    std::vector<std::string> texts;
+    platform::MsgAnswer Show(const platform::MessageRequest& r) override {
+        texts.push_back(r.text);
+        return platform::MsgAnswer::Ok;
+    }
+};
+
+// Ends the connection (as Disconnect does) once `done` holds at an idle pass, or once the
+// receive loop has pumped in the middle of a flood when `stop_on_flood` is set.
+class DisconnectingPump : public platform::MessagePump {
+  public:
+    int32_t* rx_flag = nullptr;
+    std::function<bool()> done;
+    bool stop_on_flood = false;
+    int pumps_while_connected = 0;
+    int idle_pumps = 0;
+    void Pump() override {
+        if (*rx_flag == 1) {
+            ++pumps_while_connected;
+        }
+        if (stop_on_flood) {
+            *rx_flag = 0;
+        }
+    }
+    void PumpIdle(int) override {
+        ++idle_pumps;
+        if ((done && done()) || idle_pumps > 200000) {
+            *rx_flag = 0;
+        }
+    }
+};
+
+struct LogFrame {
+    int32_t id;
+    bool ext;
+    bool rtr;
+    std::vector<uint8_t> data;
+};
+
+// The traffic of the test bench, as a candump log.
+const std::vector<LogFrame> kTraffic = {
+    {0x123, false, false, {0x11, 0x22, 0x33}},
+    {0x18FEF100, true, false, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {0x7FF, false, false, {0xFF}},
+    {0x100, true, false, {0xAA}},
+    {0x100, false, false, {0xBB, 0xCC}},
+    {0x7E0, false, true, {}},
+    {0x000, false, false, {}},
+    {0x123, false, false, {0x99, 0x22, 0x33}},
+    {0x1FFFFFFF, true, false, {0x42}},
+    {0x150, false, false, {1, 2, 3, 4, 5, 6, 7, 8}},
+};
+
+std::string CandumpLog() {
+    std::ostringstream log;
+    int ms = 0;  // one frame a millisecond
+    for (const LogFrame& f : kTraffic) {
+        char head[64];
+        std::snprintf(head, sizeof head, "(1700000000.%03d000) can0 %0*X#", ms, f.ext ? 8 : 3,
+                      static_cast<unsigned>(f.id));
+        log << head;
+        if (f.rtr) {
+            log << "R";
+        }
+        for (uint8_t b : f.data) {
+            char byte[4];
+            std::snprintf(byte, sizeof byte, "%02X", b);
+            log << byte;
+        }
+        log << "\n";
+        ++ms;
+    }
+    return log.str();
+}
+
+// Which frames a window keeps, by adapter kind: the Interface routines look at no remote flag.
+bool Kept(const LogFrame& f, int kind, WindowKind window) {
+    const bool extended_window = window == WindowKind::FormBG_29 || window == WindowKind::FormBG2_29;
+    if (f.rtr && kind != 2) {
+        return false;
+    }
+    return extended_window || (!f.ext && f.id <= 0x7FF);
+}
+
+// The data lines of a csv log: identifier, mark and data bytes of each line, as text.
+std::vector<std::string> CsvRows(const fs::path& file) {
+    std::vector<std::string> rows;
+    const std::string text = platform::Cp932ToUtf8(platform::ReadFileBytes(file, 1 << 26).value_or(""));
+    std::istringstream in(text);
+    std::string line;
+    bool data = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (data) {
+            rows.push_back(line.substr(line.find(',') + 1));  // without the time
+        } else if (line.find("D1,D2") != std::string::npos) {
+            data = true;
+        }
+    }
+    return rows;
+}
+
+std::vector<fs::path> Files(const fs::path& dir, const std::string& extension) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() == extension) {
+            files.push_back(e.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Connection : public ::testing::Test {
+  protected:
+    Connection() : drivers(kDrivers), zentrik(TESMARO_PROGRAM_DIR) {
+        device.Param_ALL_Clear();
+        CAN_u.Param_ALL_Clear();
+        CAN_d.Param_ALL_Clear();
+        IfCan_u.Param_ALL_Clear();
+        IfCan_d.Param_ALL_Clear();
+        kvCan_u.Param_ALL_Clear();
+        kvCan_d.Param_ALL_Clear();
+        CAN_d.CAN_USB_SelectSerial = "TEST0001";
+        IfCan_d.Interface_CAN_FindCount = 1;
+        IfCan_d.Interface_CAN_FindNo(1) = 4;
+        IfCan_d.Interface_CAN_SelectNo = 1;
+        kvCan_d.Kvaser_FindCount = 1;
+        kvCan_d.Kvaser_DevChannel(0) = 0;
+        kvCan_d.KvCAN_SelectNo = 1;
+        device.t_LogSaveFormat = 2;
+        device.t_LogSaveFilePath_mode = 0;
+        pump.rx_flag = &RxFlag;
+        env.pump = &pump;
+        env.status = &status;
+        env.program_folder = logs;
+    }
+    ~Connection() override { bench.Reset(); }
+
+    // A bench with one adapter of each kind on a 500 kbit/s bus replaying the traffic once.
+    void LoadBench(const std::string& extra = "") {
+        const fs::path log = logs / "traffic.log";
+        std::ofstream(log) << CandumpLog();
+        bench.Load("pace fast\nbus b rate=500\nlog b " + log.string() +
+                   "\ncanusb serial=TEST0001 bus=b\nifcan port=4 bus=b\nkvaser name=K bus=b\n" + extra);
+        drivers.canlib.canInitializeLibrary();
+    }
+
+    // Runs the routine of one kind (1 CANUSB, 2 Interface, 3 Kvaser) in the window.
+    int32_t Run(ConnectionWindow& w, int kind) {
+        RxFlag = 1;
+        MainWindowPort port{RxFlag,   device, nullptr, status,  protocol, info,
+                            selector, boxes,  pump,    zentrik, env};
+        switch (kind) {
+            case 1:
+                w.Open_CANUSB(port, CAN_u, CAN_d, drivers.canusb);
+                return 0;
+            case 2:
+                return w.Open_InterfaceCAN(port, IfCan_u, IfCan_d, drivers.ifcan);
+            default:
+                w.Open_KvaserCAN(port, kvCan_u, kvCan_d, drivers.canlib);
+                return 0;
+        }
+    }
+
+    // Stops when the adapter of the kind has handed out every frame of the traffic.
+    void StopWhenDelivered(int kind, uint64_t frames) {
+        pump.done = [this, kind, frames] { return bench.State(kind, 0).delivered >= frames; };
+    }
+
+    BenchControl bench;
+    DriverLibraries drivers;
+    platform::ZentrikLibrary zentrik;
+    settings::ELM327_Info device;
+    CANUSB CAN_u;
+    CAN_DB CAN_d;
+    InterfaceCAN IfCan_u;
+    CAN_DB_Interface IfCan_d;
+    KvaserCAN kvCan_u;
+    CAN_DB_Kvaser kvCan_d;
+    int32_t RxFlag = 0;
+    MemoryTextBox status, protocol, info, selector;
+    RecordingBoxes boxes;
+    DisconnectingPump pump;
+    fs::path logs = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    logging::LogEnvironment env;
+    platform::ManualViewTimer timer;
+};
+
+}  // namespace
+
+TEST_F(Connection, EveryKindAndWindowKeepsItsFramesInTheReceiveStateAndTheLog) {
+    const WindowKind windows[] = {WindowKind::FormBG, WindowKind::FormBG_29, WindowKind::FormBG2,
+                                  WindowKind::FormBG2_29};
+    for (int kind = 1; kind <= 3; ++kind) {
+        for (const WindowKind window : windows) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " window " +
+                         std::to_string(static_cast<int>(window)));
+            LoadBench();
+            const fs::path dir =
+                logs / (std::to_string(kind) + "-" + std::to_string(static_cast<int>(window)));
+            fs::create_directories(dir);
+            env.program_folder = dir;
+            ConnectionWindow w(window, timer);
+            StopWhenDelivered(kind, kTraffic.size());
+            EXPECT_EQ(Run(w, kind), 0);
+            EXPECT_EQ(RxFlag, 0);
+            EXPECT_FALSE(timer.Enabled());
+            EXPECT_EQ(w.Rx_Vender(), kind);
+            EXPECT_EQ(protocol.text, "500k bps");
+            EXPECT_EQ(status.text, "終了処理中");
+            EXPECT_EQ(bench.State(kind, 0).overruns, 0u);
+            EXPECT_EQ(bench.State(kind, 0).open, 0);  // closed again
+
+            std::vector<std::string> expected;
+            for (const LogFrame& f : kTraffic) {
+                if (!Kept(f, kind, window)) {
+                    continue;
+                }
+                char row[64];
+                if (w.Extended()) {
+                    std::snprintf(row, sizeof row, " %s , %08X , %zu", f.ext ? "*" : " ",
+                                  static_cast<unsigned>(f.id), f.data.size());
+                } else {
+                    std::snprintf(row, sizeof row, " %03X , %zu", static_cast<unsigned>(f.id), f.data.size());
+                }
+                std::string line = row;
+                for (size_t k = 0; k < f.data.size(); ++k) {  // " ,  01,02"
+                    char byte[8];
+                    std::snprintf(byte, sizeof byte, "%s%02X", k == 0 ? " ,  " : ",", f.data[k]);
+                    line += byte;
+                }
+                expected.push_back(line);
+            }
+            const std::vector<fs::path> files = Files(dir, ".csv");
+            ASSERT_EQ(files.size(), 1u);
+            EXPECT_EQ(CsvRows(files[0]), expected);
+
+            if (w.Extended()) {
+                // Standard and extended 0x100 are two keys, the standard one first.
+                CAN_ReadDB29& t = w.Rx_CANDATA29();
+                const int32_t std100 = t.FindKey(0x100, 0);
+                const int32_t ext100 = t.FindKey(0x100, 1);
+                ASSERT_GE(std100, 0);
+                EXPECT_EQ(ext100, std100 + 1);
+                EXPECT_EQ(t.Record(t.CAN29_ArrayNo(ext100)).Data[0], 0xAA);
+            } else {
+                const ReceiveRecord& r = w.Rx_CANDATA().Record(0x123);
+                EXPECT_EQ(r.Received, 1);
+                EXPECT_EQ(r.DLC, 3);
+                EXPECT_EQ(r.Data[0], 0x99);
+                EXPECT_EQ(r.Data_old[0], 0x11);
+                EXPECT_EQ(r.Data[1], 0x22);
+                EXPECT_EQ(r.ReceivedTime - r.ReceivedTime_old, 7.0);  // 7 ms apart in the log
+                EXPECT_EQ(w.Rx_CANDATA().Record(0).Received, 3);      // identifier 0 is stored too
+                EXPECT_EQ(w.Rx_CANDATA().Record(0x7E0).Received, kind == 2 ? 3 : 0);
+            }
+        }
+    }
+}
+
+TEST_F(Connection, FilteringWindowsDropExcludedFramesAndTheInterfaceAppliesTheFormatChoice) {
+    device.t_Save_ID_DisableMode = 1;
+    device.t_DisableID_ON(0) = 1;
+    device.t_DisableID_Start(0) = 0x100;
+    device.t_DisableID_End(0) = 0x123;  // drops 0x100 in both formats and 0x123, keeps 0x150
+    for (int kind = 1; kind <= 3; ++kind) {
+        LoadBench();
+        ConnectionWindow w(WindowKind::FormBG2_29, timer);
+        device.t_MsgFmtTyp = 1;  // extended frames only: applied by the Interface routine
+        StopWhenDelivered(kind, kTraffic.size());
+        Run(w, kind);
+        CAN_ReadDB29& t = w.Rx_CANDATA29();
+        EXPECT_EQ(t.FindKey(0x100, 1), -1) << kind;
+        EXPECT_EQ(t.FindKey(0x123, 0), -1) << kind;
+        EXPECT_GE(t.FindKey(0x18FEF100, 1), 0) << kind;
+        EXPECT_EQ(t.FindKey(0x150, 0) >= 0, kind != 2) << kind;
+        EXPECT_EQ(w.View_CAN29.DisableID_Status_Buffer,
+                  "\r\nメッセージ除外範囲 1： 100 ～ 123\r\n除外設定をログ出力にも適用\r\n");
+    }
+}
+
+TEST_F(Connection, RefusalsShowTheirMessageAndLeaveRxFlagCleared) {
+    LoadBench();
+    struct Case {
+        int kind;
+        int32_t rate;
+        bool refused;
+    };
+    const Case cases[] = {{1, 1, false}, {1, 6, false}, {1, 7, false}, {2, 1, true}, {2, 6, true},
+                          {2, 7, true},  {2, 8, false}, {3, 1, true},  {3, 6, true}, {3, 7, false},
+                          {1, 9, true},  {2, -1, true}, {3, 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " rate " + std::to_string(c.rate));
+        device.t_bitRate = c.rate;
+        boxes.texts.clear();
+        protocol.text = "---";
+        ConnectionWindow w(WindowKind::FormBG, timer);
+        pump.done = [] { return true; };
+        EXPECT_EQ(Run(w, c.kind), 0);
+        EXPECT_EQ(RxFlag, 0);
+        if (c.refused) {
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_EQ(boxes.texts[0], "非対応の通信速度が選択されています。\r\n接続をを終了します。");
+            EXPECT_EQ(protocol.text, "---");
+        } else {
+            EXPECT_TRUE(boxes.texts.empty());
+            EXPECT_EQ(protocol.text, BitRateText(c.rate));
+        }
+        EXPECT_FALSE(timer.Enabled());
+    }
+}
+
+TEST_F(Connection, AnAdapterThatDoesNotOpenIsRefused) {
+    for (int kind = 1; kind <= 3; ++kind) {
+        LoadBench();
+        bench.SetFaults(kind, 0, BENCH_FAULT_OPEN);
+        bench.ClearJournal();
+        boxes.texts.clear();
+        ConnectionWindow w(WindowKind::FormBG, timer);
+        const int32_t result = Run(w, kind);
+        EXPECT_EQ(RxFlag, 0);
+        ASSERT_EQ(boxes.texts.size(), 1u) << kind;
+        EXPECT_EQ(boxes.texts[0], "機器が正常に動作していません。\r\n接続を終了します。");
+        if (kind == 2) {
+            // The port that did not open still goes through the configuration read and both closes.
+            EXPECT_EQ(IfCan_d.Interface_CAN_Handle, "-1");
+            const std::vector<std::string> calls = bench.Calls("Can");
+            ASSERT_EQ(calls.size(), 5u);
+            EXPECT_EQ(calls[0].rfind("CanOpenPort(\"IFCAN4\")", 0), 0u) << calls[0];
+            EXPECT_EQ(calls[1].rfind("CanGetConfig(-1", 0), 0u) << calls[1];
+            EXPECT_EQ(calls[2].rfind("CanClosePort(-1)", 0), 0u) << calls[2];
+            EXPECT_EQ(calls[3].rfind("CanDeactivate(-1)", 0), 0u) << calls[3];
+            EXPECT_EQ(calls[4].rfind("CanClosePort(-1)", 0), 0u) << calls[4];
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(IfCan_u.Get_Status_Message(result), "The port tried to close before opening the port.");
+        }
+    }
+}
+
+TEST_F(Connection, DisconnectIsSeenWhileTheQueueNeverRunsEmpty) {
+    // A log that loops without a gap, delivered as fast as it is read.
+    LoadBench();
+    const fs::path log = logs / "traffic.log";
+    bench.Load("pace fast\nbus b rate=500\nlog b " + log.string() +
+               " loop gap=0\ncanusb serial=TEST0001 bus=b\n");
+    pump.stop_on_flood = true;
+    ConnectionWindow w(WindowKind::FormBG, timer);
+    Run(w, 1);
+    EXPECT_EQ(RxFlag, 0);
+    EXPECT_EQ(pump.pumps_while_connected, 1);  // the pump between stored frames, not an idle one
+    EXPECT_GT(w.frames_stored, 1000u);
+}
+
+TEST_F(Connection, AFullBufferGoesToAFileAndDisconnectWritesTheRest) {
+    // 20001 frames: one full file at once, then a header-only file at the end.
+    const fs::path log = logs / "many.log";
+    {
+        std::ofstream out(log);
+        for (int i = 0; i < 20001; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "(%.6f) can0 %03X#%02X\n", 1700000000.0 + i * 0.0001,
+                          0x100 + i % 50, i & 0xFF);
+            out << line;
+        }
+    }
+    bench.Load("pace fast\nqueue 30000\nbus b rate=500\nlog b " + log.string() +
+               "\ncanusb serial=TEST0001 bus=b\n");
+    ConnectionWindow w(WindowKind::FormBG, timer);
+    StopWhenDelivered(1, 20001);
+    Run(w, 1);
+    const std::vector<fs::path> files = Files(logs, ".csv");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(CsvRows(files[0]).size(), 20001u);
+    EXPECT_EQ(CsvRows(files[1]).size(), 0u);
+    EXPECT_EQ(w.Excel_DB.Excel_DB_ArayyCh, 2);
+}

@@ -1,0 +1,186 @@
+// A connection's worth of logging through the writer's own interface: the connection routine's
+// steps (reset, headers, a frame at a time with the buffer switch, the last output), a clock the
+// test sets, a status box and a pump that record what they were given, and fresh folders.
+#pragma once
+
+#include "tests/scoped_env.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "logging/excel_output_db.h"
+#include "platform/file_io.h"
+
+namespace logtest {
+
+namespace fs = std::filesystem;
+using testing_support::ScopedEnv;
+
+inline fs::path FreshFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("tesmaro-log-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+inline std::string ReadAll(const fs::path& file) {
+    return platform::ReadFileBytes(file, 1u << 30).value_or("<unreadable>");
+}
+
+inline std::vector<std::string> FileNames(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SetClock : public logging::Clock {
+  public:
+    logging::LocalTime now{2024, 5, 16, 13, 59, 10};
+    logging::LocalTime Now() const override { return now; }
+};
+
+class RecordingBox : public platform::TextBox {
+  public:
+    std::vector<std::string> texts;
+    std::string Text() const override { return texts.empty() ? std::string() : texts.back(); }
+    void SetText(const std::string& text) override { texts.push_back(text); }
+};
+
+class CountingPump : public platform::MessagePump {
+  public:
+    int pumps = 0;
+    void Pump() override { ++pumps; }
+};
+
+class FunctionPump : public platform::MessagePump {
+  public:
+    explicit FunctionPump(std::function<void()> f) : f_(std::move(f)) {}
+    void Pump() override { f_(); }
+
+  private:
+    std::function<void()> f_;
+};
+
+// Runs a python script of the system's python (its readers are the system's modules) with the
+// arguments and gives what it printed.
+inline std::string RunPython(const std::string& script, const std::vector<std::string>& args) {
+    const fs::path file = fs::temp_directory_path() / ("tesmaro-log-" + std::to_string(getpid()) + ".py");
+    { std::ofstream(file) << script; }
+    std::string cmd = std::string(SYSTEM_PYTHON3) + " " + file.string();
+    for (const std::string& a : args) {
+        cmd += " '" + a + "'";
+    }
+    cmd += " 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        while (fgets(buf, sizeof buf, p)) {
+            out += buf;
+        }
+        pclose(p);
+    }
+    return out;
+}
+
+// The data bytes of the n-th frame of a test: n in the first four (low byte first), then 4 to 7.
+inline std::array<uint8_t, 8> FrameBytes(int64_t n) {
+    std::array<uint8_t, 8> d{};
+    for (int k = 0; k < 8; ++k) {
+        d[static_cast<size_t>(k)] = static_cast<uint8_t>(k < 4 ? (n >> (8 * k)) & 0xFF : k);
+    }
+    return d;
+}
+
+// One window's writer driven as its connection routine drives it.
+struct Connection {
+    settings::ELM327_Info device;
+    logging::Excel_OutputDB db;
+    SetClock clock;
+    RecordingBox status;
+    CountingPump pump;
+    std::unique_ptr<platform::SpreadsheetApplication> objExcel;
+    logging::LogEnvironment env;
+    std::string FileName_Date, FileName_No, FolderName;
+    bool extended = false;
+
+    // Logs into `folder` (folder mode 2) as csv.
+    explicit Connection(const fs::path& folder) {
+        device.Application_title = "TITLE";
+        device.Copy_light = "MAKER";
+        device.Homepage_URL = "PAGE";
+        device.t_LogComment = "COMMENT";
+        device.t_LogSaveFormat = 2;
+        device.t_LogSaveFilePath_mode = 2;
+        device.t_LogSaveFilePath = folder.string();
+        device.ExcelInstallCheck = 1;
+        device.ExcelInstallVersion = 16;
+        env.pump = &pump;
+        env.status = &status;
+        env.clock = &clock;
+    }
+
+    // Reset, adapter text, bit rate and (csv) headers; the naming memory starts empty.
+    void Start() {
+        FileName_Date.clear();
+        FileName_No.clear();
+        db.Param_ALL_Clear();
+        db.hardware_information = "ADAPTER";
+        db.str_bitrate = "500k bps";
+        if (device.t_LogSaveFormat == 1) {
+            objExcel = platform::CreateSpreadsheet("Excel.Application");
+        } else {
+            objExcel.reset();
+            db.csv_DB_Initialize(0, device);
+        }
+    }
+
+    void Output(int32_t ch) {
+        db.Excel_DataOutput(ch, device, objExcel.get(), FileName_Date, FileName_No, FolderName, env);
+    }
+
+    // One logged frame and the routine's buffer switch after it.
+    void Frame(double time, int32_t id, int32_t dlc, const std::array<uint8_t, 8>& data, int32_t flag = 0) {
+        if (device.t_LogSaveFormat == 1) {
+            extended ? db.Excel_DataInput29(time, id, dlc, data, flag)
+                     : db.Excel_DataInput(time, id, dlc, data, flag);
+        } else {
+            extended ? db.csv_DataInput29(time, id, dlc, data, flag) : db.csv_DataInput(time, id, dlc, data);
+        }
+        if (db.Excel_DB_ArayyCounter > db.Excel_DB_ArayyCounter_MAX) {
+            db.Excel_DB_ArayyCounter = 0;
+            if (db.Excel_DB_ArayyCh == 1) {
+                Output(1);
+                db.Excel_DB_ArayyCh = 2;
+            } else {
+                Output(2);
+                db.Excel_DB_ArayyCh = 1;
+            }
+        }
+    }
+
+    // Frames first to first + count - 1: time n ms, identifier n mod 0x800, 8 bytes.
+    void Frames(int64_t first, int64_t count) {
+        for (int64_t n = first; n < first + count; ++n) {
+            Frame(static_cast<double>(n), static_cast<int32_t>(n % 0x800), 8, FrameBytes(n));
+        }
+    }
+
+    void End() { Output(db.Excel_DB_ArayyCh); }
+};
+
+}  // namespace logtest

@@ -1,0 +1,220 @@
+// Outputs that fail: nothing that stays is written, the status box says why, and the frames reach
+// the following files in order, once each.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+
+#include "log_fixture.h"
+
+using namespace logtest;
+
+namespace {
+
+constexpr int64_t kFull = logging::Excel_OutputDB::kRows;
+
+// The frame times of a csv log (the tests log frame n at n ms).
+std::vector<int64_t> CsvFrameTimes(const fs::path& file) {
+    const std::string text = ReadAll(file);
+    std::vector<int64_t> times;
+    size_t at = text.find("D8\r\n");
+    if (at == std::string::npos) {
+        return {-1};
+    }
+    for (at += 4; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        size_t p = text.find_first_not_of(' ', at);
+        int64_t t = -1;
+        std::from_chars(text.data() + p, text.data() + end, t);
+        times.push_back(t);
+        at = end + 2;
+    }
+    return times;
+}
+
+std::vector<int64_t> Range(int64_t first, int64_t last) {
+    std::vector<int64_t> v;
+    for (int64_t n = first; n <= last; ++n) {
+        v.push_back(n);
+    }
+    return v;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(LogFailures, FramesOfAMissingFolderGoToTheNextFilesInOrder) {
+    const fs::path root = FreshFolder("missing-folder");
+    const fs::path folder = root / "program";
+    Connection c(root);
+    c.device.t_LogSaveFilePath_mode = 0;  // no fallback in this mode
+    c.env.program_folder = folder;
+    c.Start();
+
+    c.Frames(1, kFull);  // buffer 1 fails
+    ASSERT_EQ(c.status.texts.size(), 1u);
+    EXPECT_TRUE(Contains(c.status.texts[0], (folder / "QL24051613-001.csv").string())) << c.status.texts[0];
+    EXPECT_TRUE(Contains(c.status.texts[0], "フォルダが見つかりません"));
+    EXPECT_TRUE(Contains(c.status.texts[0], "20001 件"));
+    c.Frames(kFull + 1, kFull);  // buffer 2 fails as well
+    EXPECT_EQ(c.db.CarriedFrameCount(), 2 * kFull);
+    EXPECT_EQ(c.db.CarriedFileCount(), 2u);
+
+    // Buffer 1 takes its next turn from row 0, and the folder is back before it is full.
+    c.Frames(2 * kFull + 1, 100);
+    EXPECT_EQ(c.db.Time_ID_DLC_Data1(100, 0), "");
+    fs::create_directories(folder);
+    c.Frames(2 * kFull + 101, kFull - 100);
+    c.End();
+
+    EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"QL24051613-001.csv", "QL24051613-002.csv",
+                                                           "QL24051613-003.csv", "QL24051613-004.csv"}));
+    EXPECT_EQ(CsvFrameTimes(folder / "QL24051613-001.csv"), Range(1, kFull));
+    EXPECT_EQ(CsvFrameTimes(folder / "QL24051613-002.csv"), Range(kFull + 1, 2 * kFull));
+    EXPECT_EQ(CsvFrameTimes(folder / "QL24051613-003.csv"), Range(2 * kFull + 1, 3 * kFull));
+    EXPECT_EQ(CsvFrameTimes(folder / "QL24051613-004.csv"), std::vector<int64_t>{});
+    EXPECT_EQ(c.db.CarriedFrameCount(), 0);
+    EXPECT_TRUE(Contains(c.status.texts.back(), "40002 件")) << c.status.texts.back();
+}
+
+TEST(LogFailures, AFailedWriteLeavesNoPartOfAFile) {
+    const fs::path dir = FreshFolder("write-failure");
+    Connection c(dir);
+    int writes = 0;
+    c.env.write_all = [&writes](int fd, std::string_view bytes) {
+        // The fourth write of the first file, the frames, finds the disk full.
+        if (++writes == 4) {
+            errno = ENOSPC;
+            return false;
+        }
+        return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    };
+    c.Start();
+    c.Frames(1, kFull);
+    EXPECT_EQ(FileNames(dir), std::vector<std::string>{});
+    EXPECT_EQ(c.FileName_No, "001");
+    ASSERT_EQ(c.status.texts.size(), 1u);
+    EXPECT_TRUE(Contains(c.status.texts[0], "ディスクの空き容量が足りません")) << c.status.texts[0];
+
+    c.Frames(kFull + 1, 10);
+    c.End();
+    EXPECT_EQ(CsvFrameTimes(dir / "QL24051613-001.csv"), Range(1, kFull));
+    EXPECT_EQ(CsvFrameTimes(dir / "QL24051613-002.csv"), Range(kFull + 1, kFull + 10));
+}
+
+TEST(LogFailures, EveryNumberOfTheHourTakenFailsVisiblyAndKeepsTheFrames) {
+    const fs::path dir = FreshFolder("all-taken");
+    for (int n = 1; n <= 1000; ++n) {
+        std::ofstream(dir / ("QL24051613-" + logging::FileNumberText(n) + ".csv")) << "keep";
+    }
+    Connection c(dir);
+    c.Start();
+    c.Frames(1, 5);
+    c.End();
+    EXPECT_EQ(c.FileName_No, "1000");
+    ASSERT_EQ(c.status.texts.size(), 1u);
+    EXPECT_TRUE(Contains(c.status.texts[0], "001～1000")) << c.status.texts[0];
+    for (const char* n : {"001", "500", "999", "1000"}) {
+        EXPECT_EQ(ReadAll(dir / ("QL24051613-" + std::string(n) + ".csv")), "keep");
+    }
+    EXPECT_EQ(c.db.CarriedFrameCount(), 5);
+
+    // The next connection of the window, an hour later, writes the kept frames first.
+    c.clock.now.hour = 14;
+    c.Start();
+    c.Frames(6, 3);
+    c.End();
+    EXPECT_EQ(CsvFrameTimes(dir / "QL24051614-001.csv"), Range(1, 5));
+    EXPECT_EQ(CsvFrameTimes(dir / "QL24051614-002.csv"), Range(6, 8));
+    EXPECT_EQ(c.db.CarriedFrameCount(), 0);
+}
+
+TEST(LogFailures, NamesTakenByAnythingAreSkippedNeverWrittenThrough) {
+    const fs::path dir = FreshFolder("taken-names");
+    const fs::path target = FreshFolder("taken-names-target") / "elsewhere.csv";
+    fs::create_directory(dir / "QL24051613-001.csv");
+    fs::create_symlink(target, dir / "QL24051613-002.csv");  // dangling
+    Connection c(dir);
+    c.Start();
+    c.End();
+    EXPECT_TRUE(fs::exists(dir / "QL24051613-003.csv"));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(c.status.texts, std::vector<std::string>{});
+}
+
+TEST(LogFailures, AnUnreadableNumberOfTheSameHourGoesOnAtOne) {
+    const fs::path dir = FreshFolder("bad-number");
+    Connection c(dir);
+    for (const char* bad : {"", "garbage", "0"}) {
+        c.Start();
+        c.FileName_Date = "24051613";
+        c.FileName_No = bad;
+        c.End();
+    }
+    EXPECT_EQ(FileNames(dir),
+              (std::vector<std::string>{"QL24051613-001.csv", "QL24051613-002.csv", "QL24051613-003.csv"}));
+}
+
+TEST(LogFailures, CarriedFramesAreBoundedAndWhatIsDroppedIsSaid) {
+    const fs::path root = FreshFolder("carry-bound");
+    Connection c(root);
+    c.device.t_LogSaveFilePath_mode = 0;
+    c.env.program_folder = root / "gone";
+    c.Start();
+    for (size_t i = 0; i <= logging::Excel_OutputDB::kMaxCarriedFiles; ++i) {
+        c.Frames(static_cast<int64_t>(i) + 1, 1);
+        c.Output(1);
+    }
+    EXPECT_EQ(c.db.CarriedFileCount(), logging::Excel_OutputDB::kMaxCarriedFiles);
+    EXPECT_EQ(c.db.CarriedFrameCount(), static_cast<int64_t>(logging::Excel_OutputDB::kMaxCarriedFiles));
+    EXPECT_TRUE(Contains(c.status.texts.back(), "1 件を破棄しました")) << c.status.texts.back();
+}
+
+TEST(LogFailures, AWorkbookThatCannotBeSavedIsCarriedAsWell) {
+    const fs::path root = FreshFolder("workbook-failure");
+    const fs::path folder = root / "logs";
+    fs::create_directories(folder);
+    Connection c(folder);
+    c.device.t_LogSaveFormat = 1;
+    // The folder goes away while the workbook is made, just before it is saved.
+    bool remove = true;
+    FunctionPump pump([&] {
+        if (remove) {
+            fs::remove_all(folder);
+        }
+    });
+    c.env.pump = &pump;
+    c.Start();
+    c.Frames(1, 3);
+    c.Output(1);
+    c.db.Excel_DB_ArayyCh = 2;
+    c.db.Excel_DB_ArayyCounter = 0;
+    EXPECT_EQ(c.db.CarriedFrameCount(), 3);
+    EXPECT_EQ(c.db.Time_ID_DLC_Data1(0, 0), "");
+    EXPECT_EQ(c.objExcel->Workbooks().Count(), 0u);  // the unsaved workbook was closed
+    ASSERT_EQ(c.status.texts.size(), 1u);
+    EXPECT_TRUE(Contains(c.status.texts[0], "（フォルダが見つかりません）")) << c.status.texts[0];
+
+    // Mode 2 finds its folder gone and logs to the desktop from now on.
+    const fs::path home = root / "home";
+    fs::create_directories(home / "Desktop");
+    ScopedEnv h("HOME", home.string());
+    ScopedEnv x("XDG_CONFIG_HOME", (root / "no-config").string());
+    remove = false;
+    c.Frames(4, 2);
+    c.End();
+    const fs::path desktop = home / "Desktop";
+    EXPECT_EQ(FileNames(desktop), (std::vector<std::string>{"QL24051613-001.xls", "QL24051613-002.xls"}));
+    EXPECT_EQ(c.db.CarriedFrameCount(), 0);
+    EXPECT_EQ(
+        RunPython("import sys, xlrd\n"
+                  "for name in sys.argv[1:]:\n"
+                  "    s = xlrd.open_workbook(name).sheet_by_index(0)\n"
+                  "    print([s.cell_value(r, 0) for r in range(6, s.nrows)])\n",
+                  {(desktop / "QL24051613-001.xls").string(), (desktop / "QL24051613-002.xls").string()}),
+        "[1.0, 2.0, 3.0]\n[4.0, 5.0]\n");
+}
