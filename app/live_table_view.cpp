@@ -23,6 +23,7 @@ QString Piece(const std::u16string& text, int start, int length) {
 
 LiveTableView::LiveTableView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFont(platform::qt::GothicFont(9));
+    ascii_advance_ = QFontMetrics(font()).horizontalAdvance(QLatin1Char('0'));
     viewport()->setAutoFillBackground(true);
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Base, Qt::white);
@@ -41,23 +42,43 @@ void LiveTableView::SetDocument(platform::RichText document) {
     viewport()->update();
 }
 
+int LiveTableView::Advance(char16_t c) const {
+    if (c < 0x80) {
+        return ascii_advance_;
+    }
+    auto it = advances_.find(c);
+    if (it == advances_.end()) {
+        it = advances_.emplace(c, QFontMetrics(font()).horizontalAdvance(QChar(c))).first;
+    }
+    return it->second;
+}
+
+int LiveTableView::Width(int begin, int end) const {
+    const std::u16string& text = document_.Text();
+    int width = 0;
+    for (int pos = begin; pos < end; ++pos) {
+        width += Advance(text[pos]);
+    }
+    return width;
+}
+
 void LiveTableView::IndexLines() {
+    // Widths come from one advance per character (the table's font is fixed-pitch), so indexing a
+    // table of thousands of lines shapes no text.
     const std::u16string& text = document_.Text();
     line_starts_.assign(1, 0);
-    const QFontMetrics fm(font());
     int widest = 0;
-    size_t line_start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
-            const size_t end = (text[i] == u'\n' && i > 0 && text[i - 1] == u'\r') ? i - 1 : i;
-            widest = std::max(widest, fm.horizontalAdvance(Piece(text, static_cast<int>(line_start),
-                                                                 static_cast<int>(end - line_start))));
+    int line_start = 0;
+    const int size = static_cast<int>(text.size());
+    for (int i = 0; i < size; ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= size || text[i + 1] != u'\n'))) {
+            const int end = (text[i] == u'\n' && i > 0 && text[i - 1] == u'\r') ? i - 1 : i;
+            widest = std::max(widest, Width(line_start, end));
             line_start = i + 1;
-            line_starts_.push_back(static_cast<int>(line_start));
+            line_starts_.push_back(line_start);
         }
     }
-    widest = std::max(widest, fm.horizontalAdvance(Piece(text, static_cast<int>(line_start),
-                                                         static_cast<int>(text.size() - line_start))));
+    widest = std::max(widest, Width(line_start, size));
     widest_line_ = widest + 2 * kMargin;
 }
 
@@ -119,7 +140,7 @@ void LiveTableView::paintEvent(QPaintEvent*) {
                 ++stop;
             }
             const QString piece = Piece(text, pos, stop - pos);
-            const int width = fm.horizontalAdvance(piece);
+            const int width = Width(pos, stop);
             if (selected) {
                 p.fillRect(x, y, width, height, palette().highlight());
                 p.setPen(palette().highlightedText().color());
@@ -147,11 +168,10 @@ int LiveTableView::PositionAt(const QPoint& point) const {
     while (end > begin && (text[end - 1] == u'\n' || text[end - 1] == u'\r')) {
         --end;
     }
-    const QFontMetrics fm(font());
     const int target = point.x() - kMargin + horizontalScrollBar()->value();
     int x = 0;
     for (int pos = begin; pos < end; ++pos) {
-        const int w = fm.horizontalAdvance(QChar(text[pos]));
+        const int w = Advance(text[pos]);
         if (x + w / 2 > target) {
             return pos;
         }

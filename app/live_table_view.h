@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rich_text.h"
@@ -41,10 +42,15 @@ class LiveTableView : public QAbstractScrollArea {
     void UpdateScrollBars();
     int PositionAt(const QPoint& point) const;
     int LineHeight() const;
+    // Advance of one character, and width of [begin, end) of the document, in pixels.
+    int Advance(char16_t c) const;
+    int Width(int begin, int end) const;
 
     platform::RichText document_;
     std::vector<int> line_starts_;  // position of the first character of each line
     int widest_line_ = 0;           // in pixels
+    int ascii_advance_ = 0;
+    mutable std::unordered_map<char16_t, int> advances_;
     int anchor_ = 0;
     int caret_ = 0;
 };

@@ -22,6 +22,8 @@ class BenchControl {
     // Loads a bench; every line of the text must be read without a problem.
     void Load(const std::string& text) { ASSERT_EQ(load_(text.c_str(), nullptr), 0) << text; }
     void Reset() { reset_(); }
+    // 1: every bus delivers as fast as it is read; -1: as the bench says.
+    void SetFast(int fast) { set_fast_(fast); }
     void SetFaults(int kind, int index, uint32_t faults) { ASSERT_EQ(set_faults_(kind, index, faults), 0); }
     bench_adapter_state State(int kind, int index) {
         bench_adapter_state s{};
@@ -47,6 +49,7 @@ class BenchControl {
     platform::DriverLibrary library_;
     platform::DriverFunction<decltype(::bench_load_text)> load_{library_, "bench_load_text"};
     platform::DriverFunction<decltype(::bench_reset)> reset_{library_, "bench_reset"};
+    platform::DriverFunction<decltype(::bench_set_fast)> set_fast_{library_, "bench_set_fast"};
     platform::DriverFunction<decltype(::bench_set_faults)> set_faults_{library_, "bench_set_faults"};
     platform::DriverFunction<decltype(::bench_get_state)> get_state_{library_, "bench_get_state"};
     platform::DriverFunction<decltype(::bench_journal_count)> journal_count_{library_, "bench_journal_count"};

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "adapter_fakes.h"
@@ -51,7 +52,7 @@ class DisconnectingPump : public platform::MessagePump {
         if (*rx_flag == 1) {
             ++pumps_while_connected;
         }
-        if (stop_on_flood) {
+        if (stop_on_flood || (*rx_flag == 1 && done && done())) {
             *rx_flag = 0;
         }
     }
@@ -113,6 +114,31 @@ bool Kept(const LogFrame& f, int kind, WindowKind window) {
         return false;
     }
     return extended_window || (!f.ext && f.id <= 0x7FF);
+}
+
+// The data lines of a csv log as their fields, the time first.
+std::vector<std::vector<std::string>> CsvFields(const fs::path& file) {
+    std::vector<std::vector<std::string>> rows;
+    const std::string text = platform::Cp932ToUtf8(platform::ReadFileBytes(file, 1 << 26).value_or(""));
+    std::istringstream in(text);
+    std::string line;
+    bool data = false;
+    while (std::getline(in, line)) {
+        if (data) {
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            std::string cell;
+            while (std::getline(cells, cell, ',')) {
+                const size_t a = cell.find_first_not_of(" \r");
+                const size_t b = cell.find_last_not_of(" \r");
+                fields.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+            }
+            rows.push_back(fields);
+        } else if (line.find("D1,D2") != std::string::npos) {
+            data = true;
+        }
+    }
+    return rows;
 }
 
 // The data lines of a csv log: identifier, mark and data bytes of each line, as text.
@@ -409,4 +435,62 @@ TEST_F(Connection, AFullBufferGoesToAFileAndDisconnectWritesTheRest) {
     EXPECT_EQ(CsvRows(files[0]).size(), 20001u);
     EXPECT_EQ(CsvRows(files[1]).size(), 0u);
     EXPECT_EQ(w.Excel_DB.Excel_DB_ArayyCh, 2);
+}
+
+TEST_F(Connection, TheShippedBenchFloodedThroughEveryWindowLosesNothing) {
+    const std::string shipped =
+        platform::ReadFileBytes(fs::path(TESMARO_PROGRAM_DIR) / "drivers/bench.conf", 1 << 20).value_or("");
+    CAN_d.CAN_USB_SelectSerial = "LW5K3Q8F";
+    IfCan_d.Interface_CAN_FindNo(1) = 1;
+    bench.SetFast(1);
+    const WindowKind windows[] = {WindowKind::FormBG, WindowKind::FormBG_29, WindowKind::FormBG2,
+                                  WindowKind::FormBG2_29};
+    for (int kind = 1; kind <= 3; ++kind) {
+        for (const WindowKind window : windows) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " window " +
+                         std::to_string(static_cast<int>(window)));
+            bench.Load(shipped);
+            drivers.canlib.canInitializeLibrary();
+            const fs::path dir =
+                logs / (std::to_string(kind) + "-" + std::to_string(static_cast<int>(window)));
+            fs::create_directories(dir);
+            env.program_folder = dir;
+            ConnectionWindow w(window, timer);
+            pump.done = [&w] { return w.frames_logged >= 25000; };
+            Run(w, kind);
+            EXPECT_EQ(bench.State(kind, 0).overruns, 0u);
+            EXPECT_GE(bench.State(kind, 0).delivered, w.frames_logged);
+
+            // Every logged frame is in the files once, in order of time; the last row of each
+            // identifier is what the receive state holds.
+            std::vector<std::vector<std::string>> rows;
+            for (const fs::path& file : Files(dir, ".csv")) {
+                auto part = CsvFields(file);
+                rows.insert(rows.end(), part.begin(), part.end());
+            }
+            ASSERT_EQ(rows.size(), w.frames_logged);
+            double last_time = -1;
+            std::map<std::string, std::vector<std::string>> last_row;
+            for (const auto& r : rows) {
+                const double t = std::stod(r[0]);
+                EXPECT_GE(t, last_time);
+                last_time = t;
+                last_row[w.Extended() ? r[1] + r[2] : r[1]] = r;
+            }
+            const size_t id_field = w.Extended() ? 2 : 1;
+            for (const auto& [key, r] : last_row) {
+                const int32_t id = static_cast<int32_t>(std::stoul(r[id_field], nullptr, 16));
+                const ReceiveRecord& rec = w.Extended()
+                                               ? w.Rx_CANDATA29().Record(w.Rx_CANDATA29().CAN29_ArrayNo(
+                                                     w.Rx_CANDATA29().FindKey(id, r[1] == "*" ? 1 : 0)))
+                                               : w.Rx_CANDATA().Record(id);
+                EXPECT_EQ(std::to_string(rec.DLC), r[id_field + 1]) << key;
+                for (size_t k = 0; k < rec.DLC && k < 8; ++k) {
+                    EXPECT_EQ(std::stoul(r[id_field + 2 + k], nullptr, 16), rec.Data[k])
+                        << key << " byte " << k;
+                }
+            }
+        }
+    }
+    bench.SetFast(-1);
 }
