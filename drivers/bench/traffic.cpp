@@ -207,18 +207,21 @@ Session::Session(std::shared_ptr<const Bus> bus, std::size_t capacity, bool fast
       start_(Clock::now()) {}
 
 bool Session::Push(const Frame& frame) {
-    if (size_ == queue_.size()) {
+    const size_t capacity = queue_.size();
+    const auto slot = [&](size_t offset) {
+        const size_t i = head_ + offset;
+        return i >= capacity ? i - capacity : i;
+    };
+    if (size_ == capacity) {
         lost_ = true;
         if (!replace_oldest_) {
             return false;
         }
-        head_ = (head_ + 1) % queue_.size();
-        --size_;
-        queue_[(head_ + size_) % queue_.size()] = frame;
-        ++size_;
+        head_ = slot(1);
+        queue_[slot(size_ - 1)] = frame;
         return false;
     }
-    queue_[(head_ + size_) % queue_.size()] = frame;
+    queue_[slot(size_)] = frame;
     ++size_;
     return true;
 }
@@ -249,7 +252,7 @@ bool Session::Pop(Frame& frame) {
         return false;
     }
     frame = queue_[head_];
-    head_ = (head_ + 1) % queue_.size();
+    head_ = head_ + 1 == queue_.size() ? 0 : head_ + 1;
     --size_;
     frame.lost_before = lost_;
     lost_ = false;
