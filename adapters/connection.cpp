@@ -24,6 +24,9 @@ struct Frame {
     double stamp = 0;  // adapter time stamp handed to the time base
 };
 
+// What one read gave: no frame, a frame the window does not take, or a frame it takes.
+enum class ReadOutcome { kNone, kRejected, kAccepted };
+
 // The closing steps after the loop; each kind runs them in an order of its own.
 enum class CloseStep {
     ReleaseTimerResolution,
@@ -79,8 +82,9 @@ class KindSteps {
     virtual void Configure(MainWindowPort&) {}
     // After the view timer is on: the adapter joins the bus.
     virtual void GoOnBus() {}
-    // One read; true when it gave a frame that passes the window's acceptance test.
-    virtual bool Read(Frame& frame, const ConnectionWindow& window, const settings::ELM327_Info& device) = 0;
+    // One read and the window's acceptance test.
+    virtual ReadOutcome Read(Frame& frame, const ConnectionWindow& window,
+                             const settings::ELM327_Info& device) = 0;
     virtual double WrapValue() const = 0;
     virtual void CloseAdapter() = 0;
     virtual const CloseOrder& Order() const = 0;
@@ -112,24 +116,24 @@ class CanUsbSteps : public KindSteps {
         }
         return true;
     }
-    bool Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info&) override {
+    ReadOutcome Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info&) override {
         if (static_cast<int16_t>(driver_.canusb_Read(d_.CAN_USB_Handle, &record_)) <= 0) {
-            return false;
+            return ReadOutcome::kNone;
         }
         const auto id = static_cast<int32_t>(record_.id);
         if (w.Extended()) {
             if (id < 0 || id > 0x1FFFFFFF || (record_.flags != 0 && record_.flags != u_.CANMSG_EXTENDED)) {
-                return false;
+                return ReadOutcome::kRejected;
             }
         } else if (id < 0 || id > 0x7FF || record_.flags != 0) {
-            return false;
+            return ReadOutcome::kRejected;
         }
         f.id = id;
         f.ext = record_.flags == u_.CANMSG_EXTENDED ? 1 : 0;
         f.dlc = record_.len;
         std::copy(std::begin(record_.data), std::end(record_.data), f.data.begin());
         f.stamp = static_cast<double>(static_cast<int32_t>(record_.timestamp));
-        return true;
+        return ReadOutcome::kAccepted;
     }
     double WrapValue() const override { return 60000.0; }
     void CloseAdapter() override { driver_.canusb_Close(d_.CAN_USB_Handle); }
@@ -189,15 +193,15 @@ class InterfaceSteps : public KindSteps {
         driver_.CanSetConfig(handle_, &config_);
         driver_.CanActivate(handle_);
     }
-    bool Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info& device) override {
+    ReadOutcome Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info& device) override {
         int32_t count = 1;
         if (driver_.CanReceiveMessage(handle_, &message_, &count) != u_.IFCAN_ERROR_SUCCESS) {
-            return false;
+            return ReadOutcome::kNone;
         }
         const auto field = static_cast<int32_t>(message_.ulId);
         const uint8_t ext = (message_.ulId & 0x80000000u) != 0 ? 1 : 0;
         if (!w.Extended() && (field < 0 || field > 0x7FF)) {
-            return false;
+            return ReadOutcome::kRejected;
         }
         if (w.Filtering()) {
             // The frame-format choice: 1 keeps extended frames only (in the extended table); a
@@ -205,7 +209,7 @@ class InterfaceSteps : public KindSteps {
             const int32_t fmt = device.t_MsgFmtTyp;
             const bool wrong_format = w.Extended() ? (fmt == 1 && ext == 0) : (fmt == 1 && ext == 1);
             if (wrong_format || (fmt != 0 && fmt != 1)) {
-                return false;
+                return ReadOutcome::kRejected;
             }
         }
         f.id = w.Extended() ? static_cast<int32_t>(message_.ulId & 0x1FFFFFFFu) : field;
@@ -213,7 +217,7 @@ class InterfaceSteps : public KindSteps {
         f.dlc = static_cast<int32_t>(message_.ulDataLength);
         std::copy(std::begin(message_.data), std::end(message_.data), f.data.begin());
         f.stamp = static_cast<double>(static_cast<int32_t>(message_.ulTimeStamp) / 1000);
-        return true;
+        return ReadOutcome::kAccepted;
     }
     double WrapValue() const override { return 429491.0; }
     void CloseAdapter() override {
@@ -264,24 +268,24 @@ class KvaserSteps : public KindSteps {
         }
     }
     void GoOnBus() override { driver_.canBusOn(handle_); }
-    bool Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info&) override {
+    ReadOutcome Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info&) override {
         if (driver_.canRead(handle_, &id_, data_.data(), &dlc_, &flag_, &time_) < u_.canOK) {
-            return false;
+            return ReadOutcome::kNone;
         }
         const auto flag = static_cast<int32_t>(flag_);
         if (w.Extended()) {
             if (id_ < 0 || id_ > 0x1FFFFFFF || (flag != u_.canMSG_STD && flag != u_.canMSG_EXT)) {
-                return false;
+                return ReadOutcome::kRejected;
             }
         } else if (flag != u_.canMSG_STD || id_ < 0 || id_ > 0x7FF) {
-            return false;
+            return ReadOutcome::kRejected;
         }
         f.id = id_;
         f.ext = flag == u_.canMSG_EXT ? 1 : 0;
         f.dlc = static_cast<int32_t>(dlc_);
         f.data = data_;
         f.stamp = static_cast<double>(static_cast<int32_t>(time_));
-        return true;
+        return ReadOutcome::kAccepted;
     }
     double WrapValue() const override { return 0.0; }
     void CloseAdapter() override {
@@ -404,8 +408,15 @@ class ReceiveLoop {
         unsigned since_clock_check = 0;
         Frame f;
         while (port_.RxFlag == 1) {
-            if (!kind_.Read(f, w_, d)) {
-                port_.pump.PumpIdle(1);
+            const ReadOutcome outcome = kind_.Read(f, w_, d);
+            if (outcome != ReadOutcome::kAccepted) {
+                // Nothing stored in this pass: let the window run. Only an empty adapter queue may
+                // wait a moment for the next event.
+                if (outcome == ReadOutcome::kNone) {
+                    port_.pump.PumpIdle(1);
+                } else {
+                    port_.pump.Pump();
+                }
                 last_pump = std::chrono::steady_clock::now();
                 continue;
             }

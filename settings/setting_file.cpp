@@ -141,6 +141,8 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void WriteField(RecordWriter& w, const ELM327_Info& d, const Member& m) {
     std::visit(Overloaded{

@@ -400,9 +400,10 @@ TEST_F(Connection, AnAdapterThatDoesNotOpenIsRefused) {
 }
 
 TEST_F(Connection, DisconnectIsSeenWhileTheQueueNeverRunsEmpty) {
-    // A log that loops without a gap, delivered as fast as it is read.
-    LoadBench();
-    const fs::path log = logs / "traffic.log";
+    // A log of standard frames that loops without a gap, delivered as fast as it is read: every
+    // read stores a frame, so only the pump between stored frames can see Disconnect.
+    const fs::path log = logs / "standard.log";
+    std::ofstream(log) << "(1700000000.000000) can0 123#11\n(1700000000.001000) can0 456#22\n";
     bench.Load("pace fast\nbus b rate=500\nlog b " + log.string() +
                " loop gap=0\ncanusb serial=TEST0001 bus=b\n");
     pump.stop_on_flood = true;
@@ -493,4 +494,15 @@ TEST_F(Connection, TheShippedBenchFloodedThroughEveryWindowLosesNothing) {
         }
     }
     bench.SetFast(-1);
+}
+
+TEST_F(Connection, AFrameTheWindowDoesNotTakeIsPumpedWithoutWaiting) {
+    // Only a read that finds no frame may wait for the next event; the three extended frames and
+    // the remote frame of the traffic are rejected by a standard window with a plain pump each.
+    LoadBench();
+    ConnectionWindow w(WindowKind::FormBG, timer);
+    StopWhenDelivered(1, kTraffic.size());
+    Run(w, 1);
+    EXPECT_EQ(pump.pumps_while_connected, 4);
+    EXPECT_GE(pump.idle_pumps, 1);
 }
