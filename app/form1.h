@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -17,6 +18,7 @@
 #include "app/live_table_view.h"
 #include "app/shell.h"
 #include "app/small_windows.h"
+#include "app/view_edit.h"
 #include "platform/qt/qt_platform.h"
 #include "settings/dialogs/settings_windows.h"
 
@@ -96,6 +98,8 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The view's pop-up menu, its keys, the focus rule and the input-method colours.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // StartupUi
@@ -126,6 +130,20 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
 
     void BuildControls();
     void BuildMenus();
+    // The view's edit menu: its actions, the selection rule and the events of both view faces.
+    void BuildViewMenu();
+    std::array<QAction*, kViewItemCount> ViewActions() const;
+    // Both faces of the view and their viewports, whose events eventFilter sees.
+    std::array<QWidget*, 4> ViewWidgets() const;
+    // FormBG's view timer without creating FormBG.
+    bool FormBGViewTimerRuns() const;
+    bool LiveFaceShown() const { return !RTB_MainView_Live->isHidden(); }
+    void UpdateViewMenuStates();
+    void RunViewMenuItem(ViewItem item);
+    // A key of a view item; true when it was used.
+    bool ViewKey(const QKeyEvent& key);
+    // The table the user sees: the live face's while connected, else the editor's.
+    platform::RichText ShownTable() const;
     void UnloadOtherWindows();
 
     // Shows the live face of the view while connected, the editor otherwise.
@@ -150,6 +168,9 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     std::array<std::unique_ptr<adapters::ConnectionWindow>, 4> windows_;
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<FormVersion> form_version_;
+    logging::SystemClock clock_;
+    // The clause that the input method converts is drawn black on white (set at start-up).
+    bool ime_target_colors_ = false;
     settings::dialogs::SettingsWindows settings_windows_{device, *this};
 };
 

@@ -1,0 +1,469 @@
+// The table view's edit menu in the main window (QT_QPA_PLATFORM=offscreen): the enabled states,
+// copy and paste through the clipboard, the colours, the keys, the rule while FormBG draws, the live
+// face while connected, the composition colours and the date text.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "app/form1.h"
+#include "app/view_edit.h"
+#include "platform/rtf.h"
+#include "platform/text_codec.h"
+#include "program_folder.h"
+#include "settings/setting_file.h"
+
+namespace fs = std::filesystem;
+using platform::kAutoColor;
+using platform::RichText;
+using testing_support::ScriptedBoxes;
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kBlue = 0xFF0000;
+constexpr uint32_t kPink = 0xF8D3FF;
+constexpr uint32_t kYellow = 0xA3FAFF;
+
+struct Started {
+    explicit Started(const std::string& name) {
+        folder = testing_support::MakeProgramFolder(name, testing_support::kOneOfEach);
+        settings::ELM327_Info accepted;
+        accepted.t_TERMS_OF_USE = 1;
+        EXPECT_TRUE(settings::Setting_Save(accepted, folder));
+        w = std::make_unique<app::Form1>(folder);
+        w->UseMessageBoxes(boxes);
+        EXPECT_TRUE(w->Load());
+        w->show();
+    }
+    fs::path folder;
+    ScriptedBoxes boxes;
+    std::unique_ptr<app::Form1> w;
+};
+
+RichText Doc(std::initializer_list<std::tuple<std::u16string, uint32_t, uint32_t>> runs) {
+    RichText doc;
+    for (const auto& [text, color, back] : runs) {
+        doc.Append(text, color, back);
+    }
+    return doc;
+}
+
+// A table with a user's colours and markers; its second line starts at editor position 10.
+RichText Table() {
+    return Doc({{u"ID  D1 D2\r\n", kAutoColor, kAutoColor},
+                {u"7DF", kRed, kAutoColor},
+                {u" ", kAutoColor, kAutoColor},
+                {u"0A", kAutoColor, kPink},
+                {u" ", kAutoColor, kAutoColor},
+                {u"1B", kBlue, kYellow},
+                {u"\r\nend", kAutoColor, kAutoColor}});
+}
+
+void Show(app::Form1& w, const RichText& doc) {
+    platform::qt::FillQTextDocument(doc, *w.RTB_MainView->document());
+    w.RTB_MainView->document()->clearUndoRedoStacks();
+}
+
+// Editor positions: a line end is one character.
+void Select(app::Form1& w, int start, int length) {
+    QTextCursor cursor(w.RTB_MainView->document());
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    w.RTB_MainView->setTextCursor(cursor);
+}
+
+void CaretToEnd(app::Form1& w) {
+    w.RTB_MainView->moveCursor(QTextCursor::End);
+}
+
+RichText Shown(app::Form1& w) {
+    return platform::qt::FromQTextDocument(*w.RTB_MainView->document());
+}
+
+// The enabled states in menu order: All_Copy Ctrl_Z Ctrl_X Ctrl_C Ctrl_V DEL Red Blue Black Pink
+// Yellow black white Date.
+std::string States(app::Form1& w) {
+    std::string s;
+    for (QAction* a : {w.menu_View_All_Copy, w.menu_View_Ctrl_Z, w.menu_View_Ctrl_X, w.menu_View_Ctrl_C,
+                       w.menu_View_Ctrl_V, w.menu_View_DEL, w.menu_View_Text_Red, w.menu_View_Text_Blue,
+                       w.menu_View_Text_Black, w.menu_View_Marker_Pink, w.menu_View_Marker_Yellow,
+                       w.menu_View_Marker_black, w.menu_View_Marker_white, w.menu_View_Date}) {
+        s += a->isEnabled() ? '1' : '0';
+    }
+    return s;
+}
+
+void SetClipboard(const std::vector<std::pair<QString, QByteArray>>& formats) {
+    auto mime = std::make_unique<QMimeData>();
+    for (const auto& [format, bytes] : formats) {
+        mime->setData(format, bytes);
+    }
+    QApplication::clipboard()->setMimeData(mime.release());
+}
+
+void PressOn(QWidget* viewport, Qt::MouseButton button = Qt::RightButton) {
+    QTest::mousePress(viewport, button, {}, QPoint(20, 10));
+    QTest::mouseRelease(viewport, button, {}, QPoint(20, 10));
+}
+
+}  // namespace
+
+TEST(ViewMenu, EnabledStatesFollowTheSelection) {
+    Started s("edit-states");
+    app::Form1& w = *s.w;
+    struct Case {
+        const char* what;
+        std::u16string text;
+        int start, length;
+        bool clipboard_text;
+        bool typed;  // an edit that can be undone
+        const char* states;
+    };
+    const Case cases[] = {
+        {"empty view", u"", 0, 0, false, false, "00000000000001"},
+        {"empty view, text on the clipboard", u"", 0, 0, true, false, "00001000000001"},
+        {"caret in a table", u"7DF 02\r\n", 2, 0, false, false, "10000000000001"},
+        {"caret, text on the clipboard", u"7DF 02\r\n", 2, 0, true, false, "10001000000001"},
+        {"caret after an edit", u"7DF 02\r\n", 2, 0, false, true, "11000000000001"},
+        {"selection, text on the clipboard", u"7DF 02\r\n", 1, 3, true, false, "00110111111110"},
+        {"selection after an edit", u"7DF 02\r\n", 1, 3, false, true, "00110111111110"},
+        {"selection over a line end", u"7DF 02\r\n1", 5, 3, true, true, "00110111111110"},
+    };
+    for (const Case& c : cases) {
+        // The states change on a selection change; each case starts from another selection.
+        Show(w, Doc({{u"other", kAutoColor, kAutoColor}}));
+        Select(w, 0, 5);
+        if (c.clipboard_text) {
+            QApplication::clipboard()->setText(QStringLiteral("clip"));
+        } else {
+            QApplication::clipboard()->clear();
+        }
+        RichText doc;
+        doc.SetText(c.text);
+        Show(w, doc);
+        if (c.typed) {
+            CaretToEnd(w);
+            QTest::keyClicks(w.RTB_MainView, QStringLiteral("x"));
+        }
+        Select(w, c.start, c.length);
+        EXPECT_EQ(States(w), c.states) << c.what;
+    }
+
+    // The clipboard changes behind the view's back: the pop-up shows what holds now.
+    Select(w, 1, 0);
+    QApplication::clipboard()->clear();
+    Select(w, 2, 0);
+    QApplication::clipboard()->setText(QStringLiteral("clip"));
+    EXPECT_FALSE(w.menu_View_Ctrl_V->isEnabled());
+    PressOn(w.RTB_MainView->viewport());
+    EXPECT_TRUE(w.menu_View->isVisible());
+    EXPECT_TRUE(w.menu_View_Ctrl_V->isEnabled());
+    w.menu_View->hide();
+}
+
+TEST(ViewMenu, OnlyTheRightButtonOpensItAndNotWhileFormBGDraws) {
+    Started s("edit-buttons");
+    app::Form1& w = *s.w;
+    Show(w, Table());
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton}) {
+        PressOn(w.RTB_MainView->viewport(), button);
+        EXPECT_FALSE(w.menu_View->isVisible()) << button;
+    }
+    PressOn(w.RTB_MainView->viewport());
+    EXPECT_TRUE(w.menu_View->isVisible());
+    w.menu_View->hide();
+
+    // FormBG's view timer runs (RxFlag 1 keeps it running through its ticks).
+    Select(w, 0, 0);
+    const std::string before = States(w);
+    w.RxFlag = 1;
+    w.Window(adapters::WindowKind::FormBG).TimerBackView.SetEnabled(true);
+    Select(w, 10, 3);
+    EXPECT_EQ(States(w), before);
+    PressOn(w.RTB_MainView->viewport());
+    EXPECT_FALSE(w.menu_View->isVisible());
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(w.RTB_MainView, &focus);
+    EXPECT_EQ(w.focusWidget(), w.TB_Status);
+
+    w.Window(adapters::WindowKind::FormBG).TimerBackView.SetEnabled(false);
+    w.RxFlag = 0;
+    Select(w, 10, 2);
+    EXPECT_EQ(States(w), "00110111111110");
+    w.RTB_MainView->setFocus();
+    QApplication::sendEvent(w.RTB_MainView, &focus);
+    EXPECT_EQ(w.focusWidget(), w.RTB_MainView);
+}
+
+TEST(ViewMenu, CopyThenPasteKeepsColoursAndMarkers) {
+    Started s("edit-copy");
+    app::Form1& w = *s.w;
+    const RichText table = Table();
+    Show(w, table);
+    Select(w, 10, 12);  // "7DF 0A 1B", the line end and "en"
+    w.menu_View_Ctrl_C->trigger();
+
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->text(), QStringLiteral("7DF 0A 1B\nen"));
+    EXPECT_TRUE(clip->hasHtml());
+    ASSERT_TRUE(clip->hasFormat(QStringLiteral("text/rtf")));
+    EXPECT_EQ(clip->data(QStringLiteral("application/rtf")), clip->data(QStringLiteral("text/rtf")));
+
+    CaretToEnd(w);
+    ASSERT_TRUE(w.menu_View_Ctrl_V->isEnabled());
+    w.menu_View_Ctrl_V->trigger();
+    RichText expected = table;
+    const RichText copied = table.Slice(11, 13);
+    for (const platform::RichRun& run : copied.Runs()) {
+        expected.Append(std::u16string_view(copied.Text()).substr(run.start, run.length), run.color,
+                        run.back);
+    }
+    const RichText shown = Shown(w);
+    EXPECT_EQ(platform::Utf16ToUtf8(shown.Text()), platform::Utf16ToUtf8(expected.Text()));
+    EXPECT_EQ(shown.Runs(), expected.Runs());
+
+    // Copy-all takes the whole view.
+    CaretToEnd(w);
+    w.menu_View_All_Copy->trigger();
+    EXPECT_EQ(platform::ReadRtf(QApplication::clipboard()->mimeData()->data("text/rtf").toStdString()),
+              shown);
+}
+
+TEST(ViewMenu, PasteTakesReadableRtfElseTheText) {
+    Started s("edit-paste");
+    app::Form1& w = *s.w;
+    const QByteArray red_ab = QByteArray::fromStdString(platform::WriteRtf(Doc({{u"AB", kRed, kPink}})));
+    const QByteArray too_deep = "{\\rtf1" + QByteArray(300, '{') + "deep" + QByteArray(300, '}') + "}";
+    const QString rtf = QStringLiteral("text/rtf");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QString, QByteArray>> clipboard;
+        std::u16string pasted;
+        uint32_t color, back;
+    };
+    const Case cases[] = {
+        {"RTF before the text", {{rtf, red_ab}, {"text/plain", "plain"}}, u"AB", kRed, kPink},
+        {"RTF under its other name",
+         {{"application/rtf", red_ab}, {"text/plain", "plain"}},
+         u"AB",
+         kRed,
+         kPink},
+        {"not RTF", {{rtf, "<b>bold</b>"}, {"text/plain", "plain"}}, u"plain", kAutoColor, kAutoColor},
+        {"nested too deep", {{rtf, too_deep}, {"text/plain", "plain"}}, u"plain", kAutoColor, kAutoColor},
+        {"HTML is not read",
+         {{"text/html", "<font color=red>red</font>"}, {"text/plain", "plain"}},
+         u"plain",
+         kAutoColor,
+         kAutoColor},
+        {"text with CR LF", {{"text/plain", "a\r\nb"}}, u"a\r\nb", kAutoColor, kAutoColor},
+    };
+    for (const Case& c : cases) {
+        Show(w, Doc({{u"-", kAutoColor, kAutoColor}}));
+        Select(w, 0, 1);
+        SetClipboard(c.clipboard);
+        Select(w, 1, 0);  // the selection changes after the clipboard did
+        ASSERT_TRUE(w.menu_View_Ctrl_V->isEnabled()) << c.what;
+        w.menu_View_Ctrl_V->trigger();
+        const RichText shown = Shown(w);
+        EXPECT_EQ(platform::Utf16ToUtf8(shown.Text()), "-" + platform::Utf16ToUtf8(c.pasted)) << c.what;
+        ASSERT_GT(shown.Length(), 1) << c.what;
+        EXPECT_EQ(shown.ColorAt(1), c.color) << c.what;
+        EXPECT_EQ(shown.BackAt(1), c.back) << c.what;
+    }
+}
+
+TEST(ViewMenu, ColoursAndMarkersPaintOnlyTheSelection) {
+    Started s("edit-colours");
+    app::Form1& w = *s.w;
+    struct Case {
+        QAction* app::Form1::*item;
+        uint32_t color, back;  // of "0A", blue on no background before
+    };
+    const Case cases[] = {
+        {&app::Form1::menu_View_Text_Red, kRed, kAutoColor},
+        {&app::Form1::menu_View_Text_Blue, kBlue, kAutoColor},
+        {&app::Form1::menu_View_Text_Black, 0x000000, kAutoColor},
+        {&app::Form1::menu_View_Marker_Pink, kBlue, kPink},
+        {&app::Form1::menu_View_Marker_Yellow, kBlue, kYellow},
+        {&app::Form1::menu_View_Marker_black, kBlue, 0x000000},
+        {&app::Form1::menu_View_Marker_white, kBlue, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        Show(
+            w,
+            Doc({{u"7DF ", kRed, kAutoColor}, {u"0A", kBlue, kAutoColor}, {u" 1B", kAutoColor, kAutoColor}}));
+        Select(w, 4, 2);
+        (w.*c.item)->trigger();
+        const RichText shown = Shown(w);
+        EXPECT_EQ(platform::Utf16ToUtf8(shown.Text()), "7DF 0A 1B");
+        for (int32_t i = 0; i < shown.Length(); ++i) {
+            const bool selected = i == 4 || i == 5;
+            EXPECT_EQ(shown.ColorAt(i), selected ? c.color : i < 4 ? kRed : kAutoColor) << i;
+            EXPECT_EQ(shown.BackAt(i), selected ? c.back : kAutoColor) << i;
+        }
+    }
+}
+
+TEST(ViewMenu, CutDeleteUndoDateAndTheKeys) {
+    Started s("edit-cut");
+    app::Form1& w = *s.w;
+    Show(w, Doc({{u"7DF 0A 1B", kAutoColor, kAutoColor}}));
+    QApplication::clipboard()->setText(QStringLiteral("other"));
+    Select(w, 4, 3);
+    w.menu_View_Ctrl_X->trigger();
+    EXPECT_EQ(w.RTB_MainView->toPlainText(), QStringLiteral("7DF 1B"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0A "));
+    ASSERT_TRUE(w.menu_View_Ctrl_Z->isEnabled());
+    w.menu_View_Ctrl_Z->trigger();
+    EXPECT_EQ(w.RTB_MainView->toPlainText(), QStringLiteral("7DF 0A 1B"));
+    Select(w, 0, 4);
+    w.menu_View_DEL->trigger();
+    EXPECT_EQ(w.RTB_MainView->toPlainText(), QStringLiteral("0A 1B"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0A "));
+
+    // The keys do what their items do: Ctrl+C puts our RTF on the clipboard; Ctrl+V with a
+    // selection does nothing, as its item is disabled; Del without a selection deletes a character.
+    Select(w, 0, 2);
+    QTest::keyClick(w.RTB_MainView, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0A"));
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/rtf")));
+    QTest::keyClick(w.RTB_MainView, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.RTB_MainView->toPlainText(), QStringLiteral("0A 1B"));
+    Select(w, 2, 0);
+    QTest::keyClick(w.RTB_MainView, Qt::Key_Delete);
+    EXPECT_EQ(w.RTB_MainView->toPlainText(), QStringLiteral("0A1B"));
+
+    // The date goes in at the caret, with a space after it.
+    Select(w, 2, 0);
+    w.menu_View_Date->trigger();
+    const QRegularExpression date(QStringLiteral(
+        "^0A[0-9]{4}年(0[1-9]|1[0-2])月[0-3][0-9]日\\([日月火水木金土]\\) [0-2][0-9]:[0-5][0-9] 1B$"));
+    EXPECT_TRUE(date.match(w.RTB_MainView->toPlainText()).hasMatch())
+        << w.RTB_MainView->toPlainText().toStdString();
+}
+
+TEST(ViewMenu, WhileConnectedItWorksOnTheLiveTableAndTheSnapshotTakesIt) {
+    Started s("edit-live");
+    app::Form1& w = *s.w;
+    w.device.t_SaveFormat = 2;
+    w.device.t_SaveFilePath_mode = 0;
+    const RichText table = Table();
+    bool ran = false;
+    for (auto& by_window : w.routines) {
+        for (auto& routine : by_window) {
+            routine = [&](app::MainFields&) {
+                ran = true;
+                w.ShowTable(table);
+                QWidget* live = w.RTB_MainView_Live->viewport();
+                EXPECT_FALSE(w.RTB_MainView_Live->isHidden());
+
+                // As through FormBG2 or the extended windows: FormBG's timer stays off.
+                QApplication::clipboard()->setText(QStringLiteral("clip"));
+                w.RTB_MainView_Live->Select(11, 3);
+                PressOn(live);
+                EXPECT_TRUE(w.menu_View->isVisible());
+                EXPECT_EQ(States(w), "00110111111110");
+                w.menu_View->hide();
+                w.menu_View_Ctrl_C->trigger();
+                EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("7DF"));
+                w.menu_View_Marker_Yellow->trigger();
+                EXPECT_EQ(w.RTB_MainView_Live->Document().BackAt(12), kYellow);
+
+                s.boxes.shown.clear();
+                QTest::mouseClick(w.Bt_SaveFile, Qt::LeftButton);
+                EXPECT_EQ(s.boxes.shown.size(), 1u);
+
+                // Through FormBG: no menu, and the view gives the focus away.
+                w.Window(adapters::WindowKind::FormBG).TimerBackView.SetEnabled(true);
+                PressOn(live);
+                EXPECT_FALSE(w.menu_View->isVisible());
+                QFocusEvent focus(QEvent::FocusIn);
+                QApplication::sendEvent(w.RTB_MainView_Live, &focus);
+                EXPECT_EQ(w.focusWidget(), w.TB_Status);
+                w.Window(adapters::WindowKind::FormBG).TimerBackView.SetEnabled(false);
+                return 0;
+            };
+        }
+    }
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(s.boxes.shown.size(), 1u);
+    EXPECT_EQ(s.boxes.shown[0].text, "保存しました");
+    fs::path snapshot;
+    for (const auto& entry : fs::directory_iterator(s.folder)) {
+        if (entry.path().filename().string().starts_with("QV")) {
+            snapshot = entry.path();
+        }
+    }
+    ASSERT_FALSE(snapshot.empty());
+    EXPECT_EQ(platform::Cp932ToUtf8(testing_support::ReadAll(snapshot)), platform::Utf16ToUtf8(table.Text()));
+}
+
+TEST(ViewMenu, TheClauseBeingConvertedIsBlackOnWhite) {
+    Started s("edit-ime");
+    app::Form1& w = *s.w;
+    Show(w, RichText());
+    QTextCharFormat underlined;
+    underlined.setUnderlineStyle(QTextCharFormat::DashUnderline);
+    QTextCharFormat highlighted;
+    highlighted.setBackground(QColor(Qt::darkBlue));
+    highlighted.setForeground(QColor(Qt::white));
+    QInputMethodEvent compose(
+        QStringLiteral("きょうは"),
+        {{QInputMethodEvent::TextFormat, 0, 2, QVariant::fromValue<QTextFormat>(underlined)},
+         {QInputMethodEvent::TextFormat, 2, 2, QVariant::fromValue<QTextFormat>(highlighted)}});
+    QApplication::sendEvent(w.RTB_MainView, &compose);
+    const QList<QTextLayout::FormatRange> formats = w.RTB_MainView->document()->begin().layout()->formats();
+    ASSERT_EQ(formats.size(), 2);
+    EXPECT_FALSE(formats[0].format.hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_EQ(formats[0].format.underlineStyle(), QTextCharFormat::DashUnderline);
+    EXPECT_EQ(formats[1].start, 2);
+    EXPECT_EQ(formats[1].format.foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(formats[1].format.background().color(), QColor(Qt::white));
+}
+
+TEST(DateText, FourDigitYearTwoDigitFieldsAndTheWeekday) {
+    struct Case {
+        logging::LocalTime at;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {{2015, 3, 21, 16, 35, 59}, u"2015年03月21日(土) 16:35 "},
+        {{2024, 2, 1, 9, 5, 0}, u"2024年02月01日(木) 09:05 "},
+        {{2024, 2, 29, 0, 0, 0}, u"2024年02月29日(木) 00:00 "},
+        {{1999, 12, 31, 23, 59, 0}, u"1999年12月31日(金) 23:59 "},
+        {{2100, 3, 1, 12, 0, 0}, u"2100年03月01日(月) 12:00 "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::Utf16ToUtf8(app::DateInsertText(c.at)), platform::Utf16ToUtf8(c.text));
+    }
+    // A week from Sunday 1 January 2023.
+    const std::u16string_view week = u"日月火水木金土";
+    for (int day = 1; day <= 7; ++day) {
+        const std::u16string text = app::DateInsertText({2023, 1, day, 8, 0, 0});
+        EXPECT_EQ(text[12], week[static_cast<size_t>(day - 1)]) << day;
+    }
+}
+
+TEST(LiveFaceEdits, PastedRichTextKeepsItsNeighboursAndPlainTextTakesTheirColours) {
+    RichText doc = Doc({{u"7DF ", kRed, kAutoColor}, {u"0A", kBlue, kPink}});
+    app::RichTextEditor editor(doc);
+    doc.Select(4, 0);
+    editor.ReplaceSelection(Doc({{u"x", kAutoColor, kYellow}}));
+    doc.Select(6, 1);
+    editor.ReplaceSelection(u"yz");
+    EXPECT_EQ(platform::Utf16ToUtf8(doc.Text()), "7DF x0yz");
+    const std::vector<platform::RichRun> runs = {
+        {0, 4, kRed, kAutoColor}, {4, 1, kAutoColor, kYellow}, {5, 3, kBlue, kPink}};
+    EXPECT_EQ(doc.Runs(), runs);
+    EXPECT_EQ(doc.SelStart(), 8);
+    EXPECT_EQ(doc.SelLength(), 0);
+}
