@@ -19,6 +19,7 @@
 #include "app/qt_clipboard.h"
 #include "app/snapshot.h"
 #include "app/twips.h"
+#include "platform/folders.h"
 #include "settings/setting_file.h"
 #include "view/standard_table.h"
 
@@ -669,8 +670,31 @@ void Form1::closeEvent(QCloseEvent* event) {
     QCoreApplication::processEvents();
     StoreAtClosing(*this, S(TB_LogComment->text()),
                    platform::qt::FromQTextDocument(*RTB_MainView->document()), program_folder_);
+    SaveUnwrittenFrames();
     UnloadOtherWindows();
     event->accept();
+}
+
+void Form1::SaveUnwrittenFrames() {
+    // Frames of log files that could not be written wait in their connection window for the next
+    // output; before the windows go, they are written to the desktop as a last resort.
+    for (auto& window : windows_) {
+        if (!window || window->Excel_DB.CarriedFrameCount() == 0) {
+            continue;
+        }
+        const std::filesystem::path desktop = platform::DesktopFolder();
+        const int64_t saved = window->Excel_DB.SaveCarriedFrames(desktop, log_environment_);
+        const int64_t left = window->Excel_DB.CarriedFrameCount();
+        std::string text = "保存できなかった受信データ " + std::to_string(saved) + " 件を " +
+                           desktop.string() + " に保存しました。";
+        if (left > 0) {
+            text = "保存できなかった受信データ " + std::to_string(left) + " 件を保存できませんでした（" +
+                   desktop.string() + "）。";
+        }
+        active_boxes_->Show({text, device.Application_title, platform::MsgButtons::Ok,
+                             left > 0 ? platform::MsgIcon::Critical : platform::MsgIcon::Exclamation,
+                             platform::MsgAnswer::Ok});
+    }
 }
 
 void Form1::UnloadOtherWindows() {

@@ -145,6 +145,7 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     // The table the user sees: the live face's while connected, else the editor's.
     platform::RichText ShownTable() const;
     void UnloadOtherWindows();
+    void SaveUnwrittenFrames();
 
     // Shows the live face of the view while connected, the editor otherwise.
     void SwitchViewFace(bool live);

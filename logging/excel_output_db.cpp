@@ -532,6 +532,54 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteFile(const LogFile& file, std::
     return result;
 }
 
+std::optional<Excel_OutputDB::WriteResult> Excel_OutputDB::WriteCarried(
+    const std::filesystem::path& folder, const std::string& stamp, int& number, std::string& FileName_No,
+    const std::string& date_text, platform::SpreadsheetApplication* objExcel, const LogEnvironment& env,
+    int64_t& frames_written, std::string& first_name) {
+    std::optional<WriteResult> failure;
+    std::unique_ptr<platform::SpreadsheetApplication> own_app;
+    while (!carried_.empty()) {
+        const LogFile& f = carried_.front();
+        platform::SpreadsheetApplication* app = objExcel;
+        if (f.workbook && app == nullptr) {
+            // A workbook carried from an earlier connection into one that logs csv.
+            if (!own_app) {
+                own_app = platform::CreateSpreadsheet("Excel.Application");
+            }
+            app = own_app.get();
+        }
+        WriteResult r = WriteFile(f, f.rows, folder, stamp, number, FileName_No, date_text, app, env);
+        if (!r.ok) {
+            failure = std::move(r);
+            break;
+        }
+        frames_written += f.frames;
+        if (first_name.empty()) {
+            first_name = r.name;
+        }
+        carried_.pop_front();
+    }
+    if (own_app) {
+        own_app->Quit();
+    }
+    return failure;
+}
+
+int64_t Excel_OutputDB::SaveCarriedFrames(const std::filesystem::path& folder, const LogEnvironment& env) {
+    if (carried_.empty()) {
+        return 0;
+    }
+    const SystemClock system_clock;
+    const LocalTime now = (env.clock != nullptr ? *env.clock : static_cast<const Clock&>(system_clock)).Now();
+    std::string number_text;
+    int number = 1;
+    int64_t written = 0;
+    std::string first;
+    WriteCarried(folder, HourStamp(now), number, number_text, DateTimeText(now), nullptr, env, written,
+                 first);
+    return written;
+}
+
 void Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& device,
                                       platform::SpreadsheetApplication* objExcel, std::string& FileName_Date,
                                       std::string& FileName_No, std::string FolderName,
@@ -564,34 +612,10 @@ void Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& 
 
         // Files carried from failed outputs go first, oldest first, so the files keep the order
         // of the frames. The first failure stops the output.
-        std::optional<WriteResult> failure;
         int64_t carried_written = 0;
         std::string first_carried;
-        std::unique_ptr<platform::SpreadsheetApplication> own_app;
-        while (!carried_.empty()) {
-            const LogFile& f = carried_.front();
-            platform::SpreadsheetApplication* app = objExcel;
-            if (f.workbook && app == nullptr) {
-                // A workbook carried from an earlier connection into one that logs csv.
-                if (!own_app) {
-                    own_app = platform::CreateSpreadsheet("Excel.Application");
-                }
-                app = own_app.get();
-            }
-            WriteResult r = WriteFile(f, f.rows, folder, stamp, number, FileName_No, date_text, app, env);
-            if (!r.ok) {
-                failure = std::move(r);
-                break;
-            }
-            carried_written += f.frames;
-            if (first_carried.empty()) {
-                first_carried = r.name;
-            }
-            carried_.pop_front();
-        }
-        if (own_app) {
-            own_app->Quit();
-        }
+        std::optional<WriteResult> failure = WriteCarried(folder, stamp, number, FileName_No, date_text,
+                                                          objExcel, env, carried_written, first_carried);
 
         if (!failure) {
             // Without a spreadsheet program the name is still chosen, but nothing is saved.

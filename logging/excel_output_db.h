@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -117,6 +118,9 @@ class Excel_OutputDB {
 
     // Frames of failed outputs that wait for the next output, and the files they will make.
     int64_t CarriedFrameCount() const;
+    // The last resort for frames that no log output could write (at shut-down): writes them into
+    // the folder, oldest first, under new names; gives the number of frames written.
+    int64_t SaveCarriedFrames(const std::filesystem::path& folder, const LogEnvironment& env);
     size_t CarriedFileCount() const { return carried_.size(); }
 
     // Cannot be copied: the buffers are large and belong to one window.
@@ -169,6 +173,13 @@ class Excel_OutputDB {
 
     void BuildCsvHeaders(const settings::ELM327_Info& device);
     LogFile DescribeOutput(int b, const settings::ELM327_Info& device);
+    // Writes the carried files into the folder, oldest first, until one fails; gives that failure.
+    std::optional<WriteResult> WriteCarried(const std::filesystem::path& folder, const std::string& stamp,
+                                            int& number, std::string& FileName_No,
+                                            const std::string& date_text,
+                                            platform::SpreadsheetApplication* objExcel,
+                                            const LogEnvironment& env, int64_t& frames_written,
+                                            std::string& first_name);
     WriteResult WriteFile(const LogFile& file, std::span<const Row> rows, const std::filesystem::path& folder,
                           const std::string& stamp, int& number, std::string& FileName_No,
                           const std::string& date_text, platform::SpreadsheetApplication* objExcel,

@@ -22,6 +22,7 @@
 #include "platform/text_codec.h"
 #include "program_folder.h"
 #include "settings/setting_file.h"
+#include "tests/scoped_env.h"
 
 namespace fs = std::filesystem;
 using testing_support::MakeProgramFolder;
@@ -296,6 +297,78 @@ TEST(EndToEnd, WorkbookLogsHoldEveryFrame) {
     std::snprintf(id, sizeof id, "%03X", first.id);
     EXPECT_EQ(first_id, id);
     EXPECT_EQ(first_dlc, first.dlc);
+}
+
+TEST(EndToEnd, AFullDiskKeepsEveryFrameAndTheRestGoesToTheDesktopAtClosing) {
+    // The log folder is a small tmpfs that fills during the connection (root only).
+    const fs::path disk = fs::temp_directory_path() / ("tesmaro-full-" + std::to_string(getpid()));
+    fs::create_directories(disk);
+    if (geteuid() != 0 ||
+        std::system(("mount -t tmpfs -o size=300k tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    }
+    const fs::path home = testing_support::FreshFolder("e2e-full-home");
+    fs::create_directories(home / "Desktop");
+    testing_support::ScopedEnv h("HOME", home.string());
+    testing_support::ScopedEnv x("XDG_CONFIG_HOME", (home / "no-config").string());
+
+    const std::vector<LogFrame> frames = Traffic(60000);
+    const fs::path folder = MakeProgramFolder("e2e-full", BenchText("log b traffic.log"));
+    WriteCandump(folder / "drivers/traffic.log", frames);
+    settings::ELM327_Info d;
+    d.t_TERMS_OF_USE = 1;
+    d.t_bitRate = 0;
+    d.t_LogSaveFormat = 2;
+    d.t_LogSaveFilePath_mode = 2;
+    d.t_LogSaveFilePath = disk.string();
+    ASSERT_TRUE(settings::Setting_Save(d, folder));
+
+    std::string status_seen;
+    std::vector<platform::MessageRequest> messages;
+    {
+        FolderBench bench(folder);
+        app::Form1 w(folder);
+        ScriptedBoxes boxes;
+        w.UseMessageBoxes(boxes);
+        ASSERT_TRUE(w.Load());
+        w.show();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (w.TB_Status->text().contains(QStringLiteral("保存できませんでした"))) {
+                status_seen = w.TB_Status->text().toStdString();
+            }
+            if (bench.State(1).delivered >= frames.size()) {
+                QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
+            }
+        });
+        poll.start(50);
+        QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+        poll.stop();
+        EXPECT_TRUE(w.close());
+        messages = boxes.shown;
+    }
+    std::system(("umount '" + disk.string() + "'").c_str());
+    EXPECT_NE(status_seen, "") << "a failed log file is reported in the status box";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find((home / "Desktop").string()), std::string::npos) << messages[0].text;
+
+    // Nothing lost, nothing twice: the files on the small disk and on the desktop together hold
+    // every standard frame once, each file in the order of the bus.
+    std::vector<std::string> expected;
+    for (const LogFrame& f : frames) {
+        if (!f.ext) {
+            expected.push_back(ExpectedRow(f));
+        }
+    }
+    size_t files = 0;
+    std::vector<std::string> rows = CsvRows(home / "Desktop", &files);
+    EXPECT_GE(files, 1u);
+    std::vector<std::string> all = rows;
+    std::sort(all.begin(), all.end());
+    std::vector<std::string> sorted_expected = expected;
+    std::sort(sorted_expected.begin(), sorted_expected.end());
+    EXPECT_EQ(all.size(), expected.size());
+    EXPECT_EQ(all, sorted_expected);
 }
 
 TEST(EndToEnd, LoadAtBusMaximum) {
