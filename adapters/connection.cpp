@@ -24,8 +24,9 @@ struct Frame {
     double stamp = 0;  // adapter time stamp handed to the time base
 };
 
-// What one read gave: no frame, a frame the window does not take, or a frame it takes.
-enum class ReadOutcome { kNone, kRejected, kAccepted };
+// What one read gave: no frame, a failure of the driver, a frame the window does not take, or a
+// frame it takes.
+enum class ReadOutcome { kNone, kError, kRejected, kAccepted };
 
 // The closing steps after the loop; each kind runs them in an order of its own.
 enum class CloseStep {
@@ -90,6 +91,8 @@ class KindSteps {
     virtual const CloseOrder& Order() const = 0;
     // The routine's result (the Interface routines return their last close status).
     int32_t result = 0;
+    // What the driver said when a read failed (kError).
+    std::string read_error;
 };
 
 class CanUsbSteps : public KindSteps {
@@ -117,8 +120,13 @@ class CanUsbSteps : public KindSteps {
         return true;
     }
     ReadOutcome Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info&) override {
-        if (static_cast<int16_t>(driver_.canusb_Read(d_.CAN_USB_Handle, &record_)) <= 0) {
-            return ReadOutcome::kNone;
+        const auto r = static_cast<int16_t>(driver_.canusb_Read(d_.CAN_USB_Handle, &record_));
+        if (r <= 0) {
+            if (r == 0 || r == u_.ERROR_CANUSB_NO_MESSAGE) {
+                return ReadOutcome::kNone;
+            }
+            read_error = "canusb_Read " + std::to_string(r);
+            return ReadOutcome::kError;
         }
         const auto id = static_cast<int32_t>(record_.id);
         if (w.Extended()) {
@@ -195,8 +203,13 @@ class InterfaceSteps : public KindSteps {
     }
     ReadOutcome Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info& device) override {
         int32_t count = 1;
-        if (driver_.CanReceiveMessage(handle_, &message_, &count) != u_.IFCAN_ERROR_SUCCESS) {
-            return ReadOutcome::kNone;
+        const int32_t status = driver_.CanReceiveMessage(handle_, &message_, &count);
+        if (status != u_.IFCAN_ERROR_SUCCESS) {
+            if (status == u_.IFCAN_ERROR_BUFFER_IS_EMPTY) {
+                return ReadOutcome::kNone;
+            }
+            read_error = u_.Get_Status_Message(status);
+            return ReadOutcome::kError;
         }
         const auto field = static_cast<int32_t>(message_.ulId);
         const uint8_t ext = (message_.ulId & 0x80000000u) != 0 ? 1 : 0;
@@ -269,8 +282,13 @@ class KvaserSteps : public KindSteps {
     }
     void GoOnBus() override { driver_.canBusOn(handle_); }
     ReadOutcome Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info&) override {
-        if (driver_.canRead(handle_, &id_, data_.data(), &dlc_, &flag_, &time_) < u_.canOK) {
-            return ReadOutcome::kNone;
+        const canStatus status = driver_.canRead(handle_, &id_, data_.data(), &dlc_, &flag_, &time_);
+        if (status < u_.canOK) {
+            if (status == u_.canERR_NOMSG) {
+                return ReadOutcome::kNone;
+            }
+            read_error = "canRead " + std::to_string(status);
+            return ReadOutcome::kError;
         }
         const auto flag = static_cast<int32_t>(flag_);
         if (w.Extended()) {
@@ -406,16 +424,28 @@ class ReceiveLoop {
         const bool filtering = w_.Filtering();
         auto last_pump = std::chrono::steady_clock::now();
         unsigned since_clock_check = 0;
+        bool read_failing = false;
+        std::string status_before_failure;
         Frame f;
         while (port_.RxFlag == 1) {
             const ReadOutcome outcome = kind_.Read(f, w_, d);
+            if (outcome == ReadOutcome::kError && !read_failing) {
+                // The loop goes on reading, but the user is told; the status comes back with the
+                // next frame.
+                read_failing = true;
+                status_before_failure = port_.TB_Status.Text();
+                port_.TB_Status.SetText("受信エラー（" + kind_.read_error + "）");
+            } else if (outcome == ReadOutcome::kAccepted && read_failing) {
+                read_failing = false;
+                port_.TB_Status.SetText(status_before_failure);
+            }
             if (outcome != ReadOutcome::kAccepted) {
-                // Nothing stored in this pass: let the window run. Only an empty adapter queue may
-                // wait a moment for the next event.
-                if (outcome == ReadOutcome::kNone) {
-                    port_.pump.PumpIdle(1);
-                } else {
+                // Nothing stored in this pass: let the window run. Only a read that found nothing
+                // (or failed) may wait a moment for the next event.
+                if (outcome == ReadOutcome::kRejected) {
                     port_.pump.Pump();
+                } else {
+                    port_.pump.PumpIdle(1);
                 }
                 last_pump = std::chrono::steady_clock::now();
                 continue;

@@ -506,3 +506,26 @@ TEST_F(Connection, AFrameTheWindowDoesNotTakeIsPumpedWithoutWaiting) {
     EXPECT_EQ(pump.pumps_while_connected, 4);
     EXPECT_GE(pump.idle_pumps, 1);
 }
+
+TEST_F(Connection, FailingReadsAreReportedInTheStatusUntilFramesComeAgain) {
+    const char* errors[] = {"受信エラー（canusb_Read -3）", "受信エラー（USB communicate failed.）",
+                            "受信エラー（canRead -15）"};
+    for (int kind = 1; kind <= 3; ++kind) {
+        LoadBench();
+        bench.SetFaults(kind, 0, BENCH_FAULT_READ);
+        ConnectionWindow w(WindowKind::FormBG, timer);
+        std::vector<std::string> statuses;
+        pump.done = [&] {
+            statuses.push_back(status.text);
+            if (statuses.size() == 5) {
+                bench.SetFaults(kind, 0, 0);  // the adapter answers again
+            }
+            return bench.State(kind, 0).delivered >= kTraffic.size();
+        };
+        Run(w, kind);
+        ASSERT_GE(statuses.size(), 6u) << kind;
+        EXPECT_EQ(statuses[1], errors[kind - 1]) << kind;
+        EXPECT_EQ(statuses.back(), "通信中　ログ出力(csv)") << kind;
+        EXPECT_EQ(w.Rx_CANDATA().Record(0x123).Received, 1) << kind;
+    }
+}
