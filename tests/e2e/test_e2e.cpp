@@ -371,6 +371,39 @@ TEST(EndToEnd, AFullDiskKeepsEveryFrameAndTheRestGoesToTheDesktopAtClosing) {
     EXPECT_EQ(all, sorted_expected);
 }
 
+TEST(EndToEnd, DamagedFilesAndAMalformedBenchStillStartTheProgram) {
+    // A bench with lines that cannot be read: they are left out, the rest of the bench stands.
+    const fs::path folder = MakeProgramFolder(
+        "e2e-damaged",
+        "bus b rate=500\nbus b rate=fast\ncanusb serial=GOOD0001 bus=b\ncanusb\ngen b id=XYZ period=-1\n"
+        "kvaser name=\"unterminated\nifcan port=999\n");
+    std::string noise(4096, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<char>((i * 7919) & 0xFF);
+    }
+    platform::WriteFileAtomically(folder / "config.dat", noise);
+    platform::WriteFileAtomically(folder / "lglist.dat", "{\\rtf1 " + std::string(100000, '{'));
+    app::Form1 w(folder);
+    ScriptedBoxes boxes;
+    w.UseMessageBoxes(boxes);
+    QTimer::singleShot(20, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* terms = qobject_cast<app::Formterms*>(top); terms && terms->isVisible()) {
+                QTest::mouseClick(terms->RB_Enable[0], Qt::LeftButton);
+                QTest::mouseClick(terms->Bt_agree[0], Qt::LeftButton);
+            }
+        }
+    });
+    ASSERT_TRUE(w.Load());  // the damaged config.dat was rejected, so the terms were asked again
+    EXPECT_FALSE(fs::exists(folder / "config.dat"));
+    ASSERT_EQ(w.Cmb_Serect_Device->count(), 1);
+    EXPECT_EQ(w.Cmb_Serect_Device->itemText(0), QStringLiteral("CANUSB GOOD0001"));
+    EXPECT_EQ(w.RTB_MainView->toPlainText(), QString());  // the unreadable table was not loaded
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(fs::exists(folder / "config.dat"));
+}
+
 TEST(EndToEnd, LoadAtBusMaximum) {
     const char* seconds_text = std::getenv("TESMARO_LOAD_SECONDS");
     if (seconds_text == nullptr) {
