@@ -21,6 +21,7 @@
 #include "app/twips.h"
 #include "platform/folders.h"
 #include "settings/setting_file.h"
+#include "view/extended_table.h"
 #include "view/standard_table.h"
 
 namespace app {
@@ -781,10 +782,20 @@ void Form1::ViewTick(adapters::WindowKind kind) {
     adapters::ConnectionWindow& w = Window(kind);
     try {
         if (w.Extended()) {
-            w.TimerBackView.SetEnabled(false);
-            if (RxFlag == 1) {
-                w.TimerBackView.SetEnabled(true);
-            }
+            view::TimerBackView_Timer29({
+                .form = kind == adapters::WindowKind::FormBG_29 ? view::ExtendedForm::FormBG_29
+                                                                : view::ExtendedForm::FormBG2_29,
+                .Rx_CANDATA = w.Rx_CANDATA29(),
+                .View_CAN = w.View_CAN29,
+                .device = device,
+                .zentrik = zentrik_,
+                .Rx_Vender = w.Rx_Vender(),
+                .RxFlag = RxFlag,
+                .TimerBackView = w.TimerBackView,
+                .pump = pump_,
+                .RTB_MainView_Back = w.RTB_MainView_Back,
+                .hand_over = [this](const platform::RichText& table) { ShowTable(table); },
+            });
             return;
         }
         const bool formbg = kind == adapters::WindowKind::FormBG;

@@ -2,12 +2,9 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <string_view>
 
-#include "platform/text_codec.h"
 #include "settings/opt_function1.h"
-#include "view/string_builder.h"
 
 namespace view {
 namespace {
@@ -15,41 +12,10 @@ namespace {
 constexpr int32_t kFirstId = 1;
 constexpr int32_t kLastId = 2047;
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// The length at which each adapter kind's time stamps wrap, added to a negative period:
-// none, CANUSB, Interface, Kvaser (whose stamps do not wrap within a connection).
-constexpr std::array<int64_t, 4> kWrapLength = {0, 60000, 429491, 0};
-
-int64_t WrapLength(int32_t kind) {
-    return kind >= 0 && kind < static_cast<int32_t>(kWrapLength.size())
-               ? kWrapLength[static_cast<size_t>(kind)]
-               : 0;
-}
-
-// To the nearest whole number, a half to the even neighbour, held within 64 bits.
-int64_t RoundHalfEven(double x) {
-    constexpr double kLimit = 9.0e18;
-    if (std::isnan(x)) {
-        return 0;
-    }
-    if (x >= kLimit || x <= -kLimit) {
-        return static_cast<int64_t>(x > 0 ? kLimit : -kLimit);
-    }
-    const double whole = std::floor(x);
-    const double fraction = x - whole;
-    auto rounded = static_cast<int64_t>(whole);
-    if (fraction > 0.5 || (fraction == 0.5 && rounded % 2 != 0)) {
-        ++rounded;
-    }
-    return rounded;
-}
-
 // "7DF  8  ": the identifier in three upper-case hex digits, two blanks, the data length in decimal,
 // two blanks.
 void PutRowHead(RowText& text, int32_t id, uint8_t dlc) {
-    const char hex[3] = {kHexDigits[(id >> 8) & 0xF], kHexDigits[(id >> 4) & 0xF], kHexDigits[id & 0xF]};
-    text.Put({hex, 3});
+    text.PutHex<3>(static_cast<uint32_t>(id));
     text.Put("  ");
     text.PutDecimal(dlc);
     text.Put("  ");
@@ -103,43 +69,12 @@ void PutPeriod(RowText& text, adapters::ReceiveRecord& rec, CellSpan& period,
     AppendPeriodCell(text, value);
 }
 
-// Switches the view timer on again when the tick ends, however it ends, while the connection runs.
-class RearmWhileConnected {
-  public:
-    RearmWhileConnected(platform::ViewTimer& timer, const int32_t& rx_flag)
-        : timer_(timer), rx_flag_(rx_flag) {}
-    RearmWhileConnected(const RearmWhileConnected&) = delete;
-    RearmWhileConnected& operator=(const RearmWhileConnected&) = delete;
-    ~RearmWhileConnected() {
-        if (rx_flag_ == 1) {
-            timer_.SetEnabled(true);
-        }
-    }
-
-  private:
-    platform::ViewTimer& timer_;
-    const int32_t& rx_flag_;
-};
-
 }  // namespace
 
 void TimerBackView_Timer(const StandardTickInputs& in) {
-    const double now = in.zentrik.zk_timeGetTime();
-    in.TimerBackView.SetEnabled(false);
-    const RearmWhileConnected rearm(in.TimerBackView, in.RxFlag);
-
     const settings::ELM327_Info& device = in.device;
-    const MarkerTable markers = MarkerTable::FromSettings(device);
-    MarkerSpans& marker_spans = in.View_CAN.Markers();
-
-    StringBuilder text;
-    text.Append(kStandardHeader);
-    text.AppendAscii("\r\n");
-
-    // The colour pass visits exactly the rows that the text pass wrote.
-    std::array<int16_t, kLastId> listed{};
-    size_t listed_count = 0;
-
+    TableTick tick(in.zentrik, in.TimerBackView, in.RxFlag, device, kStandardHeader,
+                   in.View_CAN.DisableID_Status_Buffer, kLastId);
     for (int32_t id = kFirstId; id <= kLastId; ++id) {
         if (id % kPumpEvery == 0) {
             in.pump.Pump();
@@ -148,25 +83,12 @@ void TimerBackView_Timer(const StandardTickInputs& in) {
         if ((rec.Received != 1 && rec.Received != 3) || settings::DisableID_Check(id, device) != 0) {
             continue;
         }
-        listed[listed_count++] = static_cast<int16_t>(id);
         RowViewState& row = in.View_CAN.Row(id);
-        RowText row_text(text);
-        PutRowHead(row_text, id, rec.DLC);
-        AppendDataArea(row_text, rec, row, id, markers, marker_spans, device.t_DataChangeColorTime);
-        BlackoutStep(rec, now, device.t_MsgBlackout_Ratio);
-        PutPeriod(row_text, rec, row.period, device, in.Rx_Vender);
-        row_text.AppendTo(text);
+        tick.WriteRow(
+            rec, row, id, in.View_CAN.Markers(), [&](RowText& text) { PutRowHead(text, id, rec.DLC); },
+            [&](RowText& text) { PutPeriod(text, rec, row.period, device, in.Rx_Vender); });
     }
-    text.Append(platform::Utf8ToUtf16(in.View_CAN.DisableID_Status_Buffer));
-
-    in.RTB_MainView_Back.SetText(text.Text());
-
-    SpanPainter painter(in.RTB_MainView_Back, in.paint_log);
-    PaintContext paint(device, in.zentrik, markers, painter);
-    for (size_t n = 0; n < listed_count; ++n) {
-        const int32_t id = listed[n];
-        PaintRow(in.Rx_CANDATA.Record(id), in.View_CAN.Row(id), id, marker_spans, paint);
-    }
+    tick.Finish(in.RTB_MainView_Back, in.paint_log);
 
     if (in.hand_over) {
         in.hand_over(in.RTB_MainView_Back);

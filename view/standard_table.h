@@ -26,9 +26,6 @@ namespace view {
 // "ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8": 32 characters, as wide as the first six fields of a row.
 inline constexpr std::u16string_view kStandardHeader = u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8";
 
-// Identifiers before which the text pass pumps the window messages.
-inline constexpr int32_t kPumpEvery = 400;
-
 // The two windows' ticks build the same table; only FormBG's asks the main view to repaint at once
 // (FormBG2's view repaints at the next message pump).
 enum class StandardForm { FormBG, FormBG2 };

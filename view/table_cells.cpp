@@ -1,15 +1,45 @@
 #include "view/table_cells.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <stdexcept>
+
+#include "platform/text_codec.h"
 
 namespace view {
 namespace {
 
-// Blanks standing in for the bytes beyond a data length of 0 to 7.
-constexpr std::string_view kBlankCells = "                        ";  // 24
+// Position of the first hex digit of byte k in a row whose data area begins at data_at.
+constexpr int32_t ByteDigitsAt(int32_t data_at, int32_t k) {
+    return data_at + 3 * (k - 1) + 1;
+}
+
+// The most operations one row paints: its eight bytes, its period and every marker.
+constexpr size_t kMostRowOps = 8 + 1 + kMarkerCount;
+
+constexpr int32_t MarkerLength(const Marker& marker) {
+    return (marker.last_byte - marker.first_byte) * 3 + 2;
+}
 
 }  // namespace
+
+int64_t RoundHalfEven(double x) {
+    constexpr double kLimit = 9.0e18;
+    if (std::isnan(x)) {
+        return 0;
+    }
+    if (x >= kLimit || x <= -kLimit) {
+        return static_cast<int64_t>(x > 0 ? kLimit : -kLimit);
+    }
+    const double whole = std::floor(x);
+    const double fraction = x - whole;
+    auto rounded = static_cast<int64_t>(whole);
+    if (fraction > 0.5 || (fraction == 0.5 && rounded % 2 != 0)) {
+        ++rounded;
+    }
+    return rounded;
+}
 
 MarkerTable MarkerTable::FromSettings(const settings::ELM327_Info& device) {
     MarkerTable table;
@@ -21,36 +51,23 @@ MarkerTable MarkerTable::FromSettings(const settings::ELM327_Info& device) {
             1 <= marker.first_byte && marker.first_byte <= marker.last_byte && marker.last_byte <= 8;
         if (device.t_MsgMarker_ON(row) == 1 && valid_bytes) {
             table.markers_[static_cast<size_t>(table.count_++)] = marker;
+            table.id_bits_ |= uint64_t{1} << (static_cast<uint32_t>(marker.id) & 63);
         }
     }
     return table;
 }
 
-bool MarkerTable::AnyOn(int32_t id) const {
-    for (const Marker& marker : All()) {
-        if (marker.id == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void RowText::PutDecimal(int64_t value) {
-    std::array<char, 24> digits{};
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    Put({digits.data(), static_cast<size_t>(end - digits.data())});
-}
-
-void AppendDataArea(RowText& text, const adapters::ReceiveRecord& rec, RowViewState& row, int32_t id,
+bool AppendDataArea(RowText& text, const adapters::ReceiveRecord& rec, RowViewState& row, int32_t id,
                     const MarkerTable& markers, MarkerSpans& marker_spans, int32_t hold_time) {
     const bool marked = markers.AnyOn(id);
-    for (int32_t k = 1; k <= 8; ++k) {
-        if (!ByteShown(k, rec.DLC)) {
-            continue;
-        }
+    const int32_t data_at = text.Position();
+    const uint8_t dlc = rec.DLC;
+    const int32_t shown = ShownBytes(dlc);
+    char16_t* out = text.Claim(dlc > 8 ? 21 : 24);
+    for (int32_t k = 1; k <= shown; ++k) {
         const auto b = static_cast<size_t>(k - 1);
         CellSpan& cell = row.bytes[b];
-        const int32_t digits_at = text.Position() + 1;  // behind the cell's blank
+        const int32_t digits_at = ByteDigitsAt(data_at, k);
         if (rec.Data[b] != rec.Data_old[b]) {
             cell.counter = hold_time;
             cell.start = digits_at;
@@ -67,19 +84,22 @@ void AppendDataArea(RowText& text, const adapters::ReceiveRecord& rec, RowViewSt
                 }
             }
         }
-        text.PutByteCell(rec.Data[b]);
+        // " HH"
+        out[0] = u' ';
+        RowText::PutHexPair(out + 1, rec.Data[b]);
+        out += 3;
     }
     if (marked) {
         for (const Marker& marker : markers.All()) {
             if (marker.id == id) {
-                marker_spans[static_cast<size_t>(marker.number)].length =
-                    (marker.last_byte - marker.first_byte) * 3 + 2;
+                marker_spans[static_cast<size_t>(marker.number)].length = MarkerLength(marker);
             }
         }
     }
-    if (rec.DLC < 8) {
-        text.Put(kBlankCells.substr(0, static_cast<size_t>(3 * (8 - rec.DLC))));
+    if (dlc < 8) {
+        std::fill_n(out, 3 * (8 - dlc), u' ');
     }
+    return marked;
 }
 
 void BlackoutStep(adapters::ReceiveRecord& rec, double now, int32_t blackout_ratio) {
@@ -93,20 +113,26 @@ void BlackoutStep(adapters::ReceiveRecord& rec, double now, int32_t blackout_rat
 
 void RestartPeriodFade(CellSpan& period, int32_t hold_time, int32_t value_start, int32_t value_chars) {
     period.counter = hold_time;
-    period.start = value_start;
-    period.length = value_chars + 2;
+    PlacePeriodSpan(period, value_start, value_chars);
 }
 
 void StepPeriodFade(CellSpan& period, int32_t value_start, int32_t value_chars) {
     period.counter = StepFade(period.counter);
+    PlacePeriodSpan(period, value_start, value_chars);
+}
+
+void PlacePeriodSpan(CellSpan& period, int32_t value_start, int32_t value_chars) {
     period.start = value_start;
     period.length = value_chars + 2;
 }
 
 void AppendPeriodCell(RowText& text, std::string_view value) {
-    text.Put("   ");
-    text.Put(value);
-    text.Put("ms\r\n");
+    char16_t* out = text.Claim(3 + value.size() + 4);
+    out = std::fill_n(out, 3, u' ');
+    for (const char c : value) {
+        *out++ = static_cast<char16_t>(c);
+    }
+    std::copy_n(u"ms\r\n", 4, out);
 }
 
 std::string ToString(const PaintOp& op) {
@@ -116,64 +142,85 @@ std::string ToString(const PaintOp& op) {
            std::to_string((c >> 8) & 0xFF) + "," + std::to_string((c >> 16) & 0xFF) + ")";
 }
 
-void SpanPainter::Paint(const PaintOp& op) {
-    if (log_ != nullptr) {
-        log_->push_back(op);
-    }
-    box_.Select(op.start, op.length);  // the selection start, then its length
-    // A colour value keeps its 24 colour bits; the box's "automatic" value is never passed on.
-    const uint32_t color = static_cast<uint32_t>(op.color) & 0xFFFFFFu;
-    if (op.layer == PaintOp::Layer::Text) {
-        box_.SetSelColor(color);
-    } else {
-        box_.SetSelBackColor(color);
-    }
+ColourPass::ColourPass(const settings::ELM327_Info& device, platform::ZentrikApi& zentrik,
+                       const MarkerTable& markers, size_t rows)
+    : bytes_on_(device.t_DataChangeColorEnable == 1),
+      byte_colour_(zentrik, device.t_DataChangeColor, device.t_DataChangeColorTime),
+      late_on_(device.t_MsgLateColorEnable == 1),
+      late_colour_(zentrik, device.t_MsgLateColor, device.t_MsgLateColor_Time),
+      blackout_on_(device.t_MsgBlackout_Enable == 1),
+      blackout_colour_(device.t_MsgBlackout_Color),
+      markers_(markers) {
+    ops_.reserve(rows * kMostRowOps);  // the table never grows it
 }
 
-int32_t FadeColour::At(int32_t counter) {
-    Entry& entry = cache_[static_cast<size_t>(counter / kViewTimerInterval) % kEntries];
-    if (entry.counter != counter) {
-        entry.counter = counter;
-        entry.color = zentrik_.ColorAttenuation(color_, counter, hold_time_);
-    }
-    return entry.color;
-}
-
-PaintContext::PaintContext(const settings::ELM327_Info& device, platform::ZentrikApi& zentrik,
-                           const MarkerTable& markers, SpanPainter& painter)
-    : bytes_on(device.t_DataChangeColorEnable == 1),
-      byte_colour(zentrik, device.t_DataChangeColor, device.t_DataChangeColorTime),
-      late_on(device.t_MsgLateColorEnable == 1),
-      late_colour(zentrik, device.t_MsgLateColor, device.t_MsgLateColor_Time),
-      blackout_on(device.t_MsgBlackout_Enable == 1),
-      blackout_colour(device.t_MsgBlackout_Color),
-      markers(markers),
-      painter(painter) {}
-
-void PaintRow(const adapters::ReceiveRecord& rec, const RowViewState& row, int32_t id,
-              const MarkerSpans& marker_spans, PaintContext& paint) {
-    if (paint.bytes_on) {
-        for (int32_t k = 1; k <= 8; ++k) {
-            const CellSpan& cell = row.bytes[static_cast<size_t>(k - 1)];
-            if (ByteShown(k, rec.DLC) && cell.counter > 0) {
-                paint.painter.Text(cell.start, cell.length, paint.byte_colour.At(cell.counter));
+void ColourPass::AddRow(const RowViewState& view, const WrittenRow& row) {
+    std::array<PaintOp, kMostRowOps> row_ops;
+    PaintOp* op = row_ops.data();
+    if (bytes_on_) {
+        const int32_t shown = ShownBytes(row.dlc);
+        for (int32_t b = 0; b < shown; ++b) {
+            const CellSpan& cell = view.bytes[static_cast<size_t>(b)];
+            if (cell.counter > 0) {
+                *op++ = {PaintOp::Layer::Text, cell.start, cell.length, byte_colour_.At(cell.counter)};
             }
         }
     }
 
-    const CellSpan& period = row.period;
-    if (paint.late_on && period.counter > 0 && rec.BlackoutON == 0) {
-        paint.painter.Text(period.start, period.length, paint.late_colour.At(period.counter));
-    } else if (paint.blackout_on && rec.BlackoutON == 1) {
-        paint.painter.Text(period.start, period.length, paint.blackout_colour);
+    const CellSpan& period = view.period;
+    if (late_on_ && period.counter > 0 && row.blackout == 0) {
+        *op++ = {PaintOp::Layer::Text, period.start, period.length, late_colour_.At(period.counter)};
+    } else if (blackout_on_ && row.blackout == 1) {
+        *op++ = {PaintOp::Layer::Text, period.start, period.length, blackout_colour_};
     }
 
-    for (const Marker& marker : paint.markers.All()) {
-        if (marker.id == id && ByteShown(marker.first_byte, rec.DLC)) {
-            const MarkerSpan& span = marker_spans[static_cast<size_t>(marker.number)];
-            paint.painter.Background(span.start, span.length, marker.color);
+    // Each row paints its own bytes: where two rows share an identifier (its standard and its extended
+    // frame), the marker's one recorded span belongs to the later row only.
+    if (row.marked) {
+        for (const Marker& marker : markers_.All()) {
+            if (marker.id == row.id && ByteShown(marker.first_byte, row.dlc)) {
+                *op++ = {PaintOp::Layer::Background, ByteDigitsAt(row.data_at, marker.first_byte),
+                         MarkerLength(marker), marker.color};
+            }
         }
     }
+    ops_.insert(ops_.end(), row_ops.data(), op);
+}
+
+void ColourPass::Apply(platform::RichText& box, std::vector<PaintOp>* log) const {
+    if (log != nullptr) {
+        log->insert(log->end(), ops_.begin(), ops_.end());
+    }
+    for (const PaintOp& op : ops_) {
+        box.Select(op.start, op.length);
+        // A colour value keeps its 24 colour bits; the box's "automatic" value is never passed on.
+        const uint32_t color = static_cast<uint32_t>(op.color) & 0xFFFFFFu;
+        if (op.layer == PaintOp::Layer::Text) {
+            box.SetSelColor(color);
+        } else {
+            box.SetSelBackColor(color);
+        }
+    }
+}
+
+TableTick::TableTick(platform::ZentrikApi& zentrik, platform::ViewTimer& timer, const int32_t& rx_flag,
+                     const settings::ELM327_Info& device, std::u16string_view header,
+                     const std::string& footer, size_t rows)
+    : now_(zentrik.zk_timeGetTime()),
+      timer_off_(timer, rx_flag),
+      device_(device),
+      markers_(MarkerTable::FromSettings(device)),
+      footer_(platform::Utf8ToUtf16(footer)),
+      text_(header.size() + 2 + RowText::kTypical * rows + footer_.size()),
+      colours_(device, zentrik, markers_, rows) {
+    text_.Append(header);
+    text_.AppendAscii("\r\n");
+}
+
+void TableTick::Finish(platform::RichText& box, std::vector<PaintOp>* log) {
+    text_.Append(footer_);
+    box.SetText(std::move(text_).Take());
+    colours_.Apply(box, log);
 }
 
 }  // namespace view

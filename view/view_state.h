@@ -23,18 +23,20 @@ struct CellSpan {
     bool operator==(const CellSpan&) const = default;
 };
 
-// What one row keeps from tick to tick.
-//   bytes[k - 1]: data byte k (ViewColorlength_dk_start, ViewColorlength_dk_end, which holds a
-//                 length, and ViewColorlength_dk_timerCounter), k = 1 to 8
-//   period:       the period value and "ms" (ViewColorlength_dt_start, _end, _timerCounter)
+// What one row keeps from tick to tick (the standard table's names begin ViewColorlength_, the
+// extended table's VColorlength_):
+//   bytes[k - 1]: data byte k (..._dk_start, ..._dk_end, which holds a length, and
+//                 ..._dk_timerCounter), k = 1 to 8
+//   period:       the period value and "ms" (..._dt_start, ..._dt_end, ..._dt_timerCounter)
 struct RowViewState {
     std::array<CellSpan, 8> bytes{};
     CellSpan period{};
     bool operator==(const RowViewState&) const = default;
 };
 
-// The span of marker m in the row of its identifier (ViewColorMsgMarker_start, ViewColorMsgMarker_end,
-// a length) and ViewColorMsgMarker_color, which is cleared with the rest and otherwise unused.
+// The span of marker m in the row of its identifier (ViewColorMsgMarker_start and _end, a length, in
+// the standard table; VColorMsgMarker_start and _end in the extended one) and the marker's _color,
+// which is cleared with the rest and otherwise unused.
 struct MarkerSpan {
     int32_t start = 0;
     int32_t length = 0;
@@ -45,13 +47,14 @@ struct MarkerSpan {
 inline constexpr int32_t kMarkerCount = 8;
 using MarkerSpans = std::array<MarkerSpan, kMarkerCount>;
 
-// View state of the standard table: rows indexed by identifier 0 to 2048 (the tick uses 1 to 2047),
-// markers by marker number 0 to 7. An index outside the table throws std::out_of_range.
-class CAN_ViewDB {
+// The state of one table: rows 0 to Elements - 1, markers by marker number 0 to 7, the footer. An
+// index outside the table throws std::out_of_range.
+template <int32_t Elements>
+class TableViewState {
   public:
-    static constexpr int32_t kElements = 2049;
+    static constexpr int32_t kElements = Elements;
 
-    CAN_ViewDB() : rows_(kElements) {}
+    TableViewState() : rows_(kElements) {}
 
     // Empties the footer and sets every span and counter to 0.
     void Param_ALL_Clear() {
@@ -63,17 +66,17 @@ class CAN_ViewDB {
     // The exclusion footer listed under the last row (UTF-8), set when a connection starts.
     std::string DisableID_Status_Buffer;
 
-    RowViewState& Row(int32_t id) { return rows_[Checked(id, kElements, "standard view row")]; }
-    const RowViewState& Row(int32_t id) const { return rows_[Checked(id, kElements, "standard view row")]; }
-    MarkerSpan& Marker(int32_t m) { return markers_[Checked(m, kMarkerCount, "marker")]; }
-    const MarkerSpan& Marker(int32_t m) const { return markers_[Checked(m, kMarkerCount, "marker")]; }
+    RowViewState& Row(int32_t i) { return rows_[Checked(i, kElements)]; }
+    const RowViewState& Row(int32_t i) const { return rows_[Checked(i, kElements)]; }
+    MarkerSpan& Marker(int32_t m) { return markers_[Checked(m, kMarkerCount)]; }
+    const MarkerSpan& Marker(int32_t m) const { return markers_[Checked(m, kMarkerCount)]; }
     MarkerSpans& Markers() { return markers_; }
     const MarkerSpans& Markers() const { return markers_; }
 
   private:
-    static size_t Checked(int32_t i, int32_t size, const char* what) {
+    static size_t Checked(int32_t i, int32_t size) {
         if (i < 0 || i >= size) {
-            throw std::out_of_range(what);
+            throw std::out_of_range("view state index");
         }
         return static_cast<size_t>(i);
     }
@@ -82,11 +85,11 @@ class CAN_ViewDB {
     MarkerSpans markers_{};
 };
 
-// View state of the extended table (slots 0 to 4000).
-class CAN_ViewDB29 {
-  public:
-    void Param_ALL_Clear() { DisableID_Status_Buffer.clear(); }
-    std::string DisableID_Status_Buffer;
-};
+// View state of the standard table: rows indexed by identifier 0 to 2048 (the tick uses 1 to 2047).
+class CAN_ViewDB : public TableViewState<2049> {};
+
+// View state of the extended table: rows indexed by data slot 0 to 4000 (a key's CAN29_ArrayNo), not
+// by key position, so a row's fades stay with its key when keys are inserted before it.
+class CAN_ViewDB29 : public TableViewState<4001> {};
 
 }  // namespace view

@@ -17,35 +17,9 @@
 #include "platform/zentrik_api.h"
 #include "settings/elm327_info.h"
 #include "view/standard_table.h"
+#include "window_parts.h"
 
 namespace view_test {
-
-class ClockedZentrik : public platform::ZentrikApi {
-  public:
-    int32_t ColorAttenuation(int32_t color, int32_t numerator, int32_t denominator) override {
-        return library_.ColorAttenuation(color, numerator, denominator);
-    }
-    double zk_timeGetTime() override { return now; }
-
-    double now = 0;
-
-  private:
-    platform::ZentrikLibrary library_{TESMARO_PROGRAM_DIR};
-};
-
-class ProbePump : public platform::MessagePump {
-  public:
-    void Pump() override {
-        ++count;
-        if (on_pump) {
-            on_pump(count);
-        }
-    }
-    int count = 0;
-    std::function<void(int)> on_pump;
-};
-
-using Bytes = std::array<uint8_t, 8>;
 
 struct StandardRig {
     adapters::CAN_ReadDB rx;
@@ -166,13 +140,7 @@ struct StandardRig {
         return out;
     }
 
-    std::vector<std::string> AllOps() const {
-        std::vector<std::string> out;
-        for (const view::PaintOp& op : ops) {
-            out.push_back(view::ToString(op));
-        }
-        return out;
-    }
+    std::vector<std::string> AllOps() const { return Dump(ops); }
 };
 
 }  // namespace view_test
