@@ -117,10 +117,12 @@ class FolderBench {
         state_(kind, 0, &s);
         return s;
     }
+    void SetFaults(int kind, uint32_t faults) { faults_(kind, 0, faults); }
 
   private:
     platform::DriverLibrary library_;
     platform::DriverFunction<decltype(::bench_get_state)> state_{library_, "bench_get_state"};
+    platform::DriverFunction<decltype(::bench_set_faults)> faults_{library_, "bench_set_faults"};
 };
 
 double RssMegabytes() {
@@ -404,6 +406,53 @@ TEST(EndToEnd, DamagedFilesAndAMalformedBenchStillStartTheProgram) {
     EXPECT_TRUE(fs::exists(folder / "config.dat"));
 }
 
+TEST(EndToEnd, AnAdapterThatStopsAnsweringTurnsItsRowsGrey) {
+    // The demonstration traffic for a second, then the adapter answers no more: every period
+    // is drawn in the blackout colour, and Disconnect still ends the connection cleanly.
+    const std::string shipped =
+        testing_support::ReadAll(fs::path(TESMARO_PROGRAM_DIR) / "drivers/bench.conf");
+    const fs::path folder = MakeProgramFolder("e2e-mute", shipped);
+    settings::ELM327_Info d;
+    d.t_TERMS_OF_USE = 1;
+    d.t_LogSave_Enable = 0;
+    ASSERT_TRUE(settings::Setting_Save(d, folder));
+    FolderBench bench(folder);
+    app::Form1 w(folder);
+    ScriptedBoxes boxes;
+    w.UseMessageBoxes(boxes);
+    ASSERT_TRUE(w.Load());
+    w.show();
+    const auto start = std::chrono::steady_clock::now();
+    bool muted = false;
+    size_t grey = 0, periods = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!muted && s > 1.5) {
+            bench.SetFaults(1, BENCH_FAULT_MUTE);
+            muted = true;
+        } else if (s > 5.0) {
+            // The 1 s identifiers black out after 2.5 s of silence.
+            const platform::RichText& table = w.RTB_MainView_Live->Document();
+            const std::u16string& text = table.Text();
+            for (size_t at = text.find(u"ms\r\n"); at != std::u16string::npos;
+                 at = text.find(u"ms\r\n", at + 1)) {
+                ++periods;
+                grey += table.ColorAt(static_cast<int32_t>(at)) == 0x969696 ? 1 : 0;
+            }
+            QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
+        }
+    });
+    poll.start(100);
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+    poll.stop();
+    EXPECT_GT(periods, 40u);
+    EXPECT_EQ(grey, periods);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(w.RxFlag, 0);
+    EXPECT_TRUE(w.close());
+}
+
 TEST(EndToEnd, LoadAtBusMaximum) {
     const char* seconds_text = std::getenv("TESMARO_LOAD_SECONDS");
     if (seconds_text == nullptr) {
@@ -432,6 +481,7 @@ TEST(EndToEnd, LoadAtBusMaximum) {
             static_cast<double>(r.delivered) / r.seconds, static_cast<unsigned long long>(r.overruns),
             at(0.5), at(0.99), gaps.empty() ? 0.0 : gaps.back(), 100.0 * r.cpu_seconds / r.seconds,
             r.rss_mb.empty() ? 0.0 : r.rss_mb.front(), r.rss_mb.empty() ? 0.0 : r.rss_mb.back());
+        std::fflush(stdout);
         EXPECT_EQ(r.overruns, 0u);
     }
 }
