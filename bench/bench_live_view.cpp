@@ -55,6 +55,21 @@ void BM_LiveViewUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveViewUpdate)->Arg(2047)->Arg(4001)->Unit(benchmark::kMillisecond);
 
+// Handing the last table to the editor when the connection ends.
+void BM_EditorReceivesTable(benchmark::State& state) {
+    int argc = 1;
+    char name[] = "bench_live_view";
+    char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTextDocument document;
+    const platform::RichText table = WorstTable(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        platform::qt::FillQTextDocument(table, document);
+    }
+}
+BENCHMARK(BM_EditorReceivesTable)->Arg(60)->Arg(600)->Arg(2047)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

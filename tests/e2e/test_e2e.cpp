@@ -19,6 +19,7 @@
 #include "drivers/bench/bench_control.h"
 #include "platform/driver_library.h"
 #include "platform/file_io.h"
+#include "platform/rtf.h"
 #include "platform/text_codec.h"
 #include "program_folder.h"
 #include "settings/setting_file.h"
@@ -146,12 +147,13 @@ struct RunResult {
     std::vector<double> rss_mb;
     uint64_t overruns = 0;
     uint64_t delivered = 0;
+    double disconnect_ms = 0;  // from the Disconnect click to the end of the connection
 };
 
 // Starts the program in the folder, connects to the selector entry, disconnects once `done` holds
 // (polled every 50 ms), closes the program.
 RunResult RunProgram(const fs::path& folder, int entry, int kind,
-                     const std::function<bool(FolderBench&)>& done) {
+                     const std::function<bool(FolderBench&)>& done, bool snapshot = false) {
     RunResult result;
     FolderBench bench(folder);
     app::Form1 w(folder);
@@ -185,11 +187,16 @@ RunResult RunProgram(const fs::path& folder, int entry, int kind,
 
     QTimer poll;
     int polls = 0;
+    auto disconnect_clicked = std::chrono::steady_clock::now();
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (++polls % 20 == 0) {
             result.rss_mb.push_back(RssMegabytes());
         }
-        if (done(bench)) {
+        if (snapshot && polls == 10) {
+            QTest::mouseClick(w.Bt_SaveFile, Qt::LeftButton);  // the table while connected
+        }
+        if (done(bench) && w.Bt_Disconnect->isEnabled()) {
+            disconnect_clicked = std::chrono::steady_clock::now();
             QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
         }
     });
@@ -197,13 +204,19 @@ RunResult RunProgram(const fs::path& folder, int entry, int kind,
     const double cpu0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);  // returns after Disconnect
+    result.disconnect_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - disconnect_clicked)
+            .count();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     result.cpu_seconds = CpuSeconds() - cpu0;
     poll.stop();
     const bench_adapter_state s = bench.State(kind);
     result.overruns = s.overruns;
     result.delivered = s.delivered;
-    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    EXPECT_EQ(boxes.shown.size(), snapshot ? 1u : 0u);
+    if (snapshot && !boxes.shown.empty()) {
+        EXPECT_EQ(boxes.shown[0].text, "保存しました");
+    }
     EXPECT_TRUE(w.close());
     return result;
 }
@@ -235,7 +248,8 @@ TEST(EndToEnd, EveryKindLogsEveryFrameItReceivedAcrossFilesInOrder) {
         const fs::path folder = Folder("e2e-csv-" + std::to_string(kind), bench, 2);
         WriteCandump(folder / "drivers/traffic.log", frames);
         const RunResult r = RunProgram(
-            folder, kind - 1, kind, [&](FolderBench& b) { return b.State(kind).delivered >= frames.size(); });
+            folder, kind - 1, kind, [&](FolderBench& b) { return b.State(kind).delivered >= frames.size(); },
+            true);
         EXPECT_EQ(r.overruns, 0u);
 
         std::vector<std::string> expected;
@@ -259,6 +273,20 @@ TEST(EndToEnd, EveryKindLogsEveryFrameItReceivedAcrossFilesInOrder) {
         platform::RichText table;
         settings::LogList_Load(table, folder);
         EXPECT_EQ(table.Text().rfind(u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n", 0), 0u);
+
+        // The snapshot taken while connected holds a table of that moment.
+        std::vector<fs::path> snapshots;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            if (e.path().filename().string().rfind("QV", 0) == 0) {
+                snapshots.push_back(e.path());
+            }
+        }
+        ASSERT_EQ(snapshots.size(), 1u);
+        EXPECT_EQ(snapshots[0].extension(), ".rtf");
+        const auto shot = platform::ReadRtf(platform::ReadFileBytes(snapshots[0], 1 << 24).value_or(""));
+        ASSERT_TRUE(shot.has_value());
+        EXPECT_EQ(shot->Text().rfind(u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n", 0), 0u);
+        EXPECT_GT(shot->Length(), 1000);
     }
 }
 
@@ -453,6 +481,77 @@ TEST(EndToEnd, AnAdapterThatStopsAnsweringTurnsItsRowsGrey) {
     EXPECT_TRUE(w.close());
 }
 
+TEST(EndToEnd, ALogFolderThatGoesAwayMidConnectionContinuesOnTheDesktop) {
+    const fs::path home = testing_support::FreshFolder("e2e-moved-home");
+    fs::create_directories(home / "Desktop");
+    testing_support::ScopedEnv h("HOME", home.string());
+    testing_support::ScopedEnv x("XDG_CONFIG_HOME", (home / "no-config").string());
+    const fs::path logs = testing_support::FreshFolder("e2e-moved-logs");
+    const fs::path moved = logs.string() + "-moved";
+    fs::remove_all(moved);
+
+    const std::vector<LogFrame> frames = Traffic(50000);
+    const fs::path folder = MakeProgramFolder("e2e-moved", BenchText("log b traffic.log"));
+    WriteCandump(folder / "drivers/traffic.log", frames);
+    settings::ELM327_Info d;
+    d.t_TERMS_OF_USE = 1;
+    d.t_bitRate = 0;
+    d.t_LogSaveFormat = 2;
+    d.t_LogSaveFilePath_mode = 2;
+    d.t_LogSaveFilePath = logs.string();
+    ASSERT_TRUE(settings::Setting_Save(d, folder));
+
+    std::string status_seen;
+    {
+        FolderBench bench(folder);
+        app::Form1 w(folder);
+        ScriptedBoxes boxes;
+        w.UseMessageBoxes(boxes);
+        ASSERT_TRUE(w.Load());
+        w.show();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            // Once the first file is written, the folder is moved away (an unplugged disk).
+            if (!fs::exists(moved) && fs::exists(logs) && !fs::is_empty(logs)) {
+                fs::rename(logs, moved);
+            }
+            if (w.TB_Status->text().contains(QStringLiteral("がないため"))) {
+                status_seen = w.TB_Status->text().toStdString();
+            }
+            if (bench.State(1).delivered >= frames.size()) {
+                QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
+            }
+        });
+        poll.start(20);
+        QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+        poll.stop();
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_NE(status_seen.find((home / "Desktop").string()), std::string::npos) << status_seen;
+
+    // The moved folder's files, then the desktop's, hold every standard frame once, in order.
+    std::vector<std::string> expected;
+    for (const LogFrame& f : frames) {
+        if (!f.ext) {
+            expected.push_back(ExpectedRow(f));
+        }
+    }
+    size_t first_files = 0, later_files = 0;
+    std::vector<std::string> rows = CsvRows(moved, &first_files);
+    const std::vector<std::string> later = CsvRows(home / "Desktop", &later_files);
+    rows.insert(rows.end(), later.begin(), later.end());
+    EXPECT_GE(first_files, 1u);
+    EXPECT_GE(later_files, 1u);
+    EXPECT_EQ(rows, expected);
+
+    // The desktop became the log folder, and config.dat keeps it.
+    settings::ELM327_Info back;
+    ScriptedBoxes none;
+    ASSERT_EQ(settings::Setting_Load(back, none, folder), settings::kLoadTakenOver);
+    EXPECT_EQ(back.t_LogSaveFilePath, (home / "Desktop").string());
+}
+
 TEST(EndToEnd, LoadAtBusMaximum) {
     const char* seconds_text = std::getenv("TESMARO_LOAD_SECONDS");
     if (seconds_text == nullptr) {
@@ -476,11 +575,12 @@ TEST(EndToEnd, LoadAtBusMaximum) {
         std::printf(
             "load %s: %.0f s, %llu frames delivered (%.0f/s), %llu overruns; tick interval median %.1f ms, "
             "p99 %.1f ms, max %.1f ms; CPU %.0f %%; memory %.1f MB at the first sample, %.1f MB at the "
-            "last\n",
+            "last; Disconnect answered in %.0f ms\n",
             format == 2 ? "csv" : "xls", r.seconds, static_cast<unsigned long long>(r.delivered),
             static_cast<double>(r.delivered) / r.seconds, static_cast<unsigned long long>(r.overruns),
             at(0.5), at(0.99), gaps.empty() ? 0.0 : gaps.back(), 100.0 * r.cpu_seconds / r.seconds,
-            r.rss_mb.empty() ? 0.0 : r.rss_mb.front(), r.rss_mb.empty() ? 0.0 : r.rss_mb.back());
+            r.rss_mb.empty() ? 0.0 : r.rss_mb.front(), r.rss_mb.empty() ? 0.0 : r.rss_mb.back(),
+            r.disconnect_ms);
         std::fflush(stdout);
         EXPECT_EQ(r.overruns, 0u);
     }
