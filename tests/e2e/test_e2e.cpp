@@ -99,6 +99,19 @@ std::vector<std::string> CsvRows(const fs::path& dir, size_t* files) {
     return rows;
 }
 
+std::string ExpectedRow(const LogFrame& f);
+
+// The csv rows the standard table's connections log from the traffic: its standard frames.
+std::vector<std::string> StandardRows(const std::vector<LogFrame>& frames) {
+    std::vector<std::string> rows;
+    for (const LogFrame& f : frames) {
+        if (!f.ext) {
+            rows.push_back(ExpectedRow(f));
+        }
+    }
+    return rows;
+}
+
 std::string ExpectedRow(const LogFrame& f) {
     char row[96];
     int n = std::snprintf(row, sizeof row, " %03X , %d", f.id, f.dlc);
@@ -227,16 +240,34 @@ std::string BenchText(const std::string& log_line) {
            "ifcan port=1 bus=b queue=50000\nkvaser name=\"E2E Kvaser\" serial=1 bus=b queue=50000\n";
 }
 
-fs::path Folder(const std::string& name, const std::string& bench, int32_t log_format) {
+// A program folder whose settings log at 1 Mbit/s in the given format, in the program folder or in
+// the given log folder.
+fs::path Folder(const std::string& name, const std::string& bench, int32_t log_format,
+                const fs::path& log_folder = {}) {
     const fs::path folder = MakeProgramFolder(name, bench);
     settings::ELM327_Info d;
     d.t_TERMS_OF_USE = 1;
     d.t_bitRate = 0;  // 1 Mbit/s
     d.t_LogSaveFormat = log_format;
-    d.t_LogSaveFilePath_mode = 0;
+    d.t_LogSaveFilePath_mode = log_folder.empty() ? 0 : 2;
+    d.t_LogSaveFilePath = log_folder.string();
     EXPECT_TRUE(settings::Setting_Save(d, folder));
     return folder;
 }
+
+// A desktop folder of the test's own, as the program finds it through HOME.
+struct TemporaryDesktop {
+    explicit TemporaryDesktop(const std::string& name)
+        : home(testing_support::FreshFolder(name)),
+          set_home("HOME", home.string()),
+          no_config("XDG_CONFIG_HOME", (home / "no-config").string()) {
+        fs::create_directories(home / "Desktop");
+    }
+    fs::path Path() const { return home / "Desktop"; }
+    fs::path home;
+    testing_support::ScopedEnv set_home;
+    testing_support::ScopedEnv no_config;
+};
 
 }  // namespace
 
@@ -252,12 +283,7 @@ TEST(EndToEnd, EveryKindLogsEveryFrameItReceivedAcrossFilesInOrder) {
             true);
         EXPECT_EQ(r.overruns, 0u);
 
-        std::vector<std::string> expected;
-        for (const LogFrame& f : frames) {
-            if (!f.ext) {
-                expected.push_back(ExpectedRow(f));
-            }
-        }
+        const std::vector<std::string> expected = StandardRows(frames);
         size_t files = 0;
         const std::vector<std::string> rows = CsvRows(folder, &files);
         EXPECT_EQ(files, expected.size() / 20001 + 1);
@@ -337,21 +363,11 @@ TEST(EndToEnd, AFullDiskKeepsEveryFrameAndTheRestGoesToTheDesktopAtClosing) {
         std::system(("mount -t tmpfs -o size=300k tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0) {
         GTEST_SKIP() << "needs root to mount a small tmpfs";
     }
-    const fs::path home = testing_support::FreshFolder("e2e-full-home");
-    fs::create_directories(home / "Desktop");
-    testing_support::ScopedEnv h("HOME", home.string());
-    testing_support::ScopedEnv x("XDG_CONFIG_HOME", (home / "no-config").string());
+    const TemporaryDesktop desktop("e2e-full-home");
 
     const std::vector<LogFrame> frames = Traffic(60000);
-    const fs::path folder = MakeProgramFolder("e2e-full", BenchText("log b traffic.log"));
+    const fs::path folder = Folder("e2e-full", BenchText("log b traffic.log"), 2, disk);
     WriteCandump(folder / "drivers/traffic.log", frames);
-    settings::ELM327_Info d;
-    d.t_TERMS_OF_USE = 1;
-    d.t_bitRate = 0;
-    d.t_LogSaveFormat = 2;
-    d.t_LogSaveFilePath_mode = 2;
-    d.t_LogSaveFilePath = disk.string();
-    ASSERT_TRUE(settings::Setting_Save(d, folder));
 
     std::string status_seen;
     std::vector<platform::MessageRequest> messages;
@@ -380,18 +396,13 @@ TEST(EndToEnd, AFullDiskKeepsEveryFrameAndTheRestGoesToTheDesktopAtClosing) {
     std::system(("umount '" + disk.string() + "'").c_str());
     EXPECT_NE(status_seen, "") << "a failed log file is reported in the status box";
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].text.find((home / "Desktop").string()), std::string::npos) << messages[0].text;
+    EXPECT_NE(messages[0].text.find((desktop.Path()).string()), std::string::npos) << messages[0].text;
 
     // Nothing lost, nothing twice: the files on the small disk and on the desktop together hold
     // every standard frame once, each file in the order of the bus.
-    std::vector<std::string> expected;
-    for (const LogFrame& f : frames) {
-        if (!f.ext) {
-            expected.push_back(ExpectedRow(f));
-        }
-    }
+    const std::vector<std::string> expected = StandardRows(frames);
     size_t files = 0;
-    std::vector<std::string> rows = CsvRows(home / "Desktop", &files);
+    std::vector<std::string> rows = CsvRows(desktop.Path(), &files);
     EXPECT_GE(files, 1u);
     std::vector<std::string> all = rows;
     std::sort(all.begin(), all.end());
@@ -482,24 +493,14 @@ TEST(EndToEnd, AnAdapterThatStopsAnsweringTurnsItsRowsGrey) {
 }
 
 TEST(EndToEnd, ALogFolderThatGoesAwayMidConnectionContinuesOnTheDesktop) {
-    const fs::path home = testing_support::FreshFolder("e2e-moved-home");
-    fs::create_directories(home / "Desktop");
-    testing_support::ScopedEnv h("HOME", home.string());
-    testing_support::ScopedEnv x("XDG_CONFIG_HOME", (home / "no-config").string());
+    const TemporaryDesktop desktop("e2e-moved-home");
     const fs::path logs = testing_support::FreshFolder("e2e-moved-logs");
     const fs::path moved = logs.string() + "-moved";
     fs::remove_all(moved);
 
     const std::vector<LogFrame> frames = Traffic(50000);
-    const fs::path folder = MakeProgramFolder("e2e-moved", BenchText("log b traffic.log"));
+    const fs::path folder = Folder("e2e-moved", BenchText("log b traffic.log"), 2, logs);
     WriteCandump(folder / "drivers/traffic.log", frames);
-    settings::ELM327_Info d;
-    d.t_TERMS_OF_USE = 1;
-    d.t_bitRate = 0;
-    d.t_LogSaveFormat = 2;
-    d.t_LogSaveFilePath_mode = 2;
-    d.t_LogSaveFilePath = logs.string();
-    ASSERT_TRUE(settings::Setting_Save(d, folder));
 
     std::string status_seen;
     {
@@ -528,18 +529,13 @@ TEST(EndToEnd, ALogFolderThatGoesAwayMidConnectionContinuesOnTheDesktop) {
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_TRUE(w.close());
     }
-    EXPECT_NE(status_seen.find((home / "Desktop").string()), std::string::npos) << status_seen;
+    EXPECT_NE(status_seen.find((desktop.Path()).string()), std::string::npos) << status_seen;
 
     // The moved folder's files, then the desktop's, hold every standard frame once, in order.
-    std::vector<std::string> expected;
-    for (const LogFrame& f : frames) {
-        if (!f.ext) {
-            expected.push_back(ExpectedRow(f));
-        }
-    }
+    const std::vector<std::string> expected = StandardRows(frames);
     size_t first_files = 0, later_files = 0;
     std::vector<std::string> rows = CsvRows(moved, &first_files);
-    const std::vector<std::string> later = CsvRows(home / "Desktop", &later_files);
+    const std::vector<std::string> later = CsvRows(desktop.Path(), &later_files);
     rows.insert(rows.end(), later.begin(), later.end());
     EXPECT_GE(first_files, 1u);
     EXPECT_GE(later_files, 1u);
@@ -549,7 +545,7 @@ TEST(EndToEnd, ALogFolderThatGoesAwayMidConnectionContinuesOnTheDesktop) {
     settings::ELM327_Info back;
     ScriptedBoxes none;
     ASSERT_EQ(settings::Setting_Load(back, none, folder), settings::kLoadTakenOver);
-    EXPECT_EQ(back.t_LogSaveFilePath, (home / "Desktop").string());
+    EXPECT_EQ(back.t_LogSaveFilePath, (desktop.Path()).string());
 }
 
 TEST(EndToEnd, LoadAtBusMaximum) {
