@@ -1,0 +1,273 @@
+// What the end-to-end tests share: the whole program in-process on Qt's offscreen platform, over a
+// program folder of its own, with a bench that replays a known frame log; the log files it leaves
+// are read back and compared with that log.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/form1.h"
+#include "drivers/bench/bench_control.h"
+#include "platform/driver_library.h"
+#include "platform/file_io.h"
+#include "platform/text_codec.h"
+#include "program_folder.h"
+#include "settings/setting_file.h"
+#include "tests/scoped_env.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using testing_support::MakeProgramFolder;
+using testing_support::ScriptedBoxes;
+
+struct LogFrame {
+    uint32_t id;
+    bool ext;
+    uint8_t dlc;
+    uint8_t data[8];
+};
+
+// A day's mix: mostly standard frames, some extended and remote ones, 21,000 frames a second.
+inline std::vector<LogFrame> Traffic(int count) {
+    std::vector<LogFrame> frames;
+    uint32_t seed = 12345;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        LogFrame f{};
+        f.ext = (seed >> 8) % 10 == 0;
+        f.id = f.ext ? 0x18FE0000u + (seed >> 16) % 512 : 0x100 + (seed >> 16) % 600;
+        f.dlc = static_cast<uint8_t>((seed >> 4) % 9);
+        for (int k = 0; k < 8; ++k) {
+            f.data[k] = static_cast<uint8_t>(seed >> (k * 3));
+        }
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+inline void WriteCandump(const fs::path& file, const std::vector<LogFrame>& frames) {
+    std::ofstream out(file);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const long us = static_cast<long>(i) * 1000000 / 21000;
+        char line[96];
+        int n = std::snprintf(line, sizeof line, "(%ld.%06ld) can0 %0*X#", 1700000000 + us / 1000000,
+                              us % 1000000, frames[i].ext ? 8 : 3, frames[i].id);
+        for (int k = 0; k < frames[i].dlc; ++k) {
+            n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "%02X", frames[i].data[k]);
+        }
+        out << line << "\n";
+    }
+}
+
+// The csv rows of the run's log files in name order: identifier, data length and data bytes.
+inline std::vector<std::string> CsvRows(const fs::path& dir, size_t* files) {
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() == ".csv") {
+            names.push_back(e.path());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    *files = names.size();
+    std::vector<std::string> rows;
+    for (const fs::path& file : names) {
+        std::istringstream in(platform::Cp932ToUtf8(platform::ReadFileBytes(file, 1 << 28).value_or("")));
+        std::string line;
+        bool data = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (data) {
+                rows.push_back(line.substr(line.find(',') + 1));
+            } else if (line.find("D1,D2") != std::string::npos) {
+                data = true;
+            }
+        }
+    }
+    return rows;
+}
+
+inline std::string ExpectedRow(const LogFrame& f);
+
+// The csv rows the standard table's connections log from the traffic: its standard frames.
+inline std::vector<std::string> StandardRows(const std::vector<LogFrame>& frames) {
+    std::vector<std::string> rows;
+    for (const LogFrame& f : frames) {
+        if (!f.ext) {
+            rows.push_back(ExpectedRow(f));
+        }
+    }
+    return rows;
+}
+
+inline std::string ExpectedRow(const LogFrame& f) {
+    char row[96];
+    int n = std::snprintf(row, sizeof row, " %03X , %d", f.id, f.dlc);
+    for (int k = 0; k < f.dlc; ++k) {
+        n += std::snprintf(row + n, sizeof row - static_cast<size_t>(n), "%s%02X", k == 0 ? " ,  " : ",",
+                           f.data[k]);
+    }
+    return row;
+}
+
+// The bench of the program folder, reached through the same libcanbench.so the program loads.
+class FolderBench {
+  public:
+    explicit FolderBench(const fs::path& folder) : library_(folder / "drivers/libcanbench.so") {}
+    bench_adapter_state State(int kind) {
+        bench_adapter_state s{};
+        state_(kind, 0, &s);
+        return s;
+    }
+    void SetFaults(int kind, uint32_t faults) { faults_(kind, 0, faults); }
+
+  private:
+    platform::DriverLibrary library_;
+    platform::DriverFunction<decltype(::bench_get_state)> state_{library_, "bench_get_state"};
+    platform::DriverFunction<decltype(::bench_set_faults)> faults_{library_, "bench_set_faults"};
+};
+
+inline double RssMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+inline double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct RunResult {
+    std::vector<double> tick_gaps_ms;  // between two repaints of the live table
+    double cpu_seconds = 0;
+    double seconds = 0;
+    std::vector<double> rss_mb;
+    uint64_t overruns = 0;
+    uint64_t delivered = 0;
+    double disconnect_ms = 0;  // from the Disconnect click to the end of the connection
+};
+
+// Starts the program in the folder, connects to the selector entry, disconnects once `done` holds
+// (polled every 50 ms), closes the program.
+inline RunResult RunProgram(const fs::path& folder, int entry, int kind,
+                            const std::function<bool(FolderBench&)>& done, bool snapshot = false) {
+    RunResult result;
+    FolderBench bench(folder);
+    app::Form1 w(folder);
+    ScriptedBoxes boxes;
+    w.UseMessageBoxes(boxes);
+    EXPECT_TRUE(w.Load());
+    w.show();
+    w.Cmb_Serect_Device->setCurrentIndex(entry);
+
+    auto last_paint = std::chrono::steady_clock::now();
+    bool painted = false;
+    struct PaintFilter : QObject {
+        std::function<void()> on_paint;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                on_paint();
+            }
+            return false;
+        }
+    } filter;
+    filter.on_paint = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (painted) {
+            result.tick_gaps_ms.push_back(
+                std::chrono::duration<double, std::milli>(now - last_paint).count());
+        }
+        painted = true;
+        last_paint = now;
+    };
+    w.RTB_MainView_Live->viewport()->installEventFilter(&filter);
+
+    QTimer poll;
+    int polls = 0;
+    auto disconnect_clicked = std::chrono::steady_clock::now();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (++polls % 20 == 0) {
+            result.rss_mb.push_back(RssMegabytes());
+        }
+        if (snapshot && polls == 10) {
+            QTest::mouseClick(w.Bt_SaveFile, Qt::LeftButton);  // the table while connected
+        }
+        if (done(bench) && w.Bt_Disconnect->isEnabled()) {
+            disconnect_clicked = std::chrono::steady_clock::now();
+            QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
+        }
+    });
+    poll.start(50);
+    const double cpu0 = CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);  // returns after Disconnect
+    result.disconnect_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - disconnect_clicked)
+            .count();
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    result.cpu_seconds = CpuSeconds() - cpu0;
+    poll.stop();
+    const bench_adapter_state s = bench.State(kind);
+    result.overruns = s.overruns;
+    result.delivered = s.delivered;
+    EXPECT_EQ(boxes.shown.size(), snapshot ? 1u : 0u);
+    if (snapshot && !boxes.shown.empty()) {
+        EXPECT_EQ(boxes.shown[0].text, "保存しました");
+    }
+    EXPECT_TRUE(w.close());
+    return result;
+}
+
+inline std::string BenchText(const std::string& log_line) {
+    return "bus b rate=1000\n" + log_line +
+           "\ncanusb serial=E2E00001 version=\"E2E CANUSB\" bus=b queue=50000\n"
+           "ifcan port=1 bus=b queue=50000\nkvaser name=\"E2E Kvaser\" serial=1 bus=b queue=50000\n";
+}
+
+// A program folder whose settings log at 1 Mbit/s in the given format, in the program folder or in
+// the given log folder.
+inline fs::path Folder(const std::string& name, const std::string& bench, int32_t log_format,
+                       const fs::path& log_folder = {}) {
+    const fs::path folder = MakeProgramFolder(name, bench);
+    settings::ELM327_Info d;
+    d.t_TERMS_OF_USE = 1;
+    d.t_bitRate = 0;  // 1 Mbit/s
+    d.t_LogSaveFormat = log_format;
+    d.t_LogSaveFilePath_mode = log_folder.empty() ? 0 : 2;
+    d.t_LogSaveFilePath = log_folder.string();
+    EXPECT_TRUE(settings::Setting_Save(d, folder));
+    return folder;
+}
+
+// A desktop folder of the test's own, as the program finds it through HOME.
+struct TemporaryDesktop {
+    explicit TemporaryDesktop(const std::string& name)
+        : home(testing_support::FreshFolder(name)),
+          set_home("HOME", home.string()),
+          no_config("XDG_CONFIG_HOME", (home / "no-config").string()) {
+        fs::create_directories(home / "Desktop");
+    }
+    fs::path Path() const { return home / "Desktop"; }
+    fs::path home;
+    testing_support::ScopedEnv set_home;
+    testing_support::ScopedEnv no_config;
+};
+
+}  // namespace e2e
