@@ -9,7 +9,7 @@
 namespace view {
 namespace {
 
-constexpr int32_t kFirstId = 1;
+constexpr int32_t kFirstId = 0;
 constexpr int32_t kLastId = 2047;
 
 // "7DF  8  ": the identifier in three upper-case hex digits, two blanks, the data length in decimal,
@@ -76,7 +76,7 @@ void TimerBackView_Timer(const StandardTickInputs& in) {
     TableTick tick(in.zentrik, in.TimerBackView, in.RxFlag, device, kStandardHeader,
                    in.View_CAN.DisableID_Status_Buffer, kLastId);
     for (int32_t id = kFirstId; id <= kLastId; ++id) {
-        if (id % kPumpEvery == 0) {
+        if (id > 0 && id % kPumpEvery == 0) {
             in.pump.Pump();
         }
         adapters::ReceiveRecord& rec = in.Rx_CANDATA.Record(id);

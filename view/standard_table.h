@@ -2,7 +2,7 @@
 // (FormBG, and FormBG2 for the connections that drop excluded identifiers).
 //
 // A tick rebuilds the whole table from the window's receive state: a header line, one row per
-// identifier 1 to 2047 that holds a frame and is not excluded, the exclusion footer. It sets that text
+// identifier 0 to 2047 that holds a frame and is not excluded, the exclusion footer. It sets that text
 // into the window's hidden document, colours changed bytes, late, early and blacked-out periods and
 // the user markers there, and hands the finished document to the main window's view.
 #pragma once

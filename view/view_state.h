@@ -85,7 +85,7 @@ class TableViewState {
     MarkerSpans markers_{};
 };
 
-// View state of the standard table: rows indexed by identifier 0 to 2048 (the tick uses 1 to 2047).
+// View state of the standard table: rows indexed by identifier 0 to 2048 (the tick uses 0 to 2047).
 class CAN_ViewDB : public TableViewState<2049> {};
 
 // View state of the extended table: rows indexed by data slot 0 to 4000 (a key's CAN29_ArrayNo), not

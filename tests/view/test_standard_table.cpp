@@ -31,9 +31,8 @@ void SetMarker(settings::ELM327_Info& d, int16_t m, int32_t id, int32_t first, i
 }  // namespace
 
 // One tick over a small bus: steady rows of data length 0 and 3, a first frame, a late row with a
-// changed byte under two overlapping markers, a blacked-out row; identifier 0 and an excluded
-// identifier are not listed; markers on unlisted rows, on a byte the row lacks, and with reversed
-// bytes paint nothing.
+// changed byte under two overlapping markers, a blacked-out row; an excluded identifier is not
+// listed; markers on unlisted rows, on a byte the row lacks, and with reversed bytes paint nothing.
 TEST(StandardTick, GoldenTable) {
     StandardRig rig;
     settings::ELM327_Info& d = rig.device;
@@ -47,12 +46,11 @@ TEST(StandardTick, GoldenTable) {
     SetMarker(d, 3, 0x250, 1, 2);  // excluded identifier
     SetMarker(d, 4, 0x456, 8, 8, 0xC0C0C0);
     SetMarker(d, 5, 0x7DF, 5, 4);  // reversed: off
-    SetMarker(d, 6, 0x000, 1, 8);  // identifier 0 is never listed
+    SetMarker(d, 6, 0x600, 1, 8);  // an identifier without frames
     SetMarker(d, 7, 0x001, 1, 1);  // the row has no byte 1
 
     const double pc = 5000;  // the PC clock runs 5 s ahead of the frame times
     for (double t : {0.0, 100.0}) {
-        rig.Store(0x000, t, 2, {1, 2}, pc + t);
         rig.Store(0x001, t, 0, {}, pc + t);
         rig.Store(0x123, t, 3, {0x0A, 0xFF, 0x00}, pc + t);
         rig.Store(0x250, t, 1, {0x01}, pc + t);
@@ -108,11 +106,30 @@ TEST(StandardTick, GoldenTable) {
 TEST(StandardTick, EmptyTableIsHeaderAndFooter) {
     StandardRig rig;
     rig.view_state.DisableID_Status_Buffer = "\r\nfooter\r\n";
-    rig.Store(0, 0, 8, {1, 2, 3, 4, 5, 6, 7, 8});  // identifier 0 is stored but never listed
     rig.Tick();
     EXPECT_EQ(rig.Text(), kHeader + "\r\nfooter\r\n");
     EXPECT_TRUE(rig.ops.empty());
     EXPECT_EQ(rig.pump.count, 5);
+}
+
+// Identifier 0 (network management in CANopen) is a row like any other: first in the table, with
+// its markers, and hidden by an exclusion range that holds it.
+TEST(StandardTick, IdentifierZeroIsListedWithItsMarkersAndExclusions) {
+    StandardRig rig;
+    SetMarker(rig.device, 0, 0x000, 1, 2, 0xC0C0C0);
+    rig.Store(0x000, 0, 2, {0x01, 0x81});
+    rig.Store(0x001, 0, 1, {0x05});
+    rig.Tick();
+    EXPECT_EQ(rig.Text(), kHeader + "000  2   01 81" + Spaces(18) + "   ----ms\r\n" + "001  1   05" +
+                              Spaces(21) + "   ----ms\r\n");
+    EXPECT_EQ(rig.AllOps(), (std::vector<std::string>{"back (43,5) rgb(192,192,192)"}));
+
+    rig.device.t_DisableID_ON(0) = 1;
+    rig.device.t_DisableID_Start(0) = 0x000;
+    rig.device.t_DisableID_End(0) = 0x000;
+    rig.Tick();
+    EXPECT_EQ(rig.Text(), kHeader + "001  1   05" + Spaces(21) + "   ----ms\r\n");
+    EXPECT_TRUE(rig.ops.empty());
 }
 
 TEST(StandardTick, IdentifierAndDataLengthCells) {
