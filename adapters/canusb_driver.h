@@ -22,6 +22,7 @@ class CanUsbApi {
     // version: CANUSB_VERSION_SIZE bytes.
     virtual int canusb_VersionInfo(CANUSB_HANDLE handle, char* version) = 0;
     virtual int canusb_Read(CANUSB_HANDLE handle, canusb_frame* frame) = 0;
+    virtual int canusb_Status(CANUSB_HANDLE handle) = 0;
     virtual int canusb_Close(CANUSB_HANDLE handle) = 0;
 };
 
@@ -41,6 +42,7 @@ class CanUsbLibrary : public CanUsbApi {
         return version_info_(handle, version);
     }
     int canusb_Read(CANUSB_HANDLE handle, canusb_frame* frame) override { return read_(handle, frame); }
+    int canusb_Status(CANUSB_HANDLE handle) override { return status_(handle); }
     int canusb_Close(CANUSB_HANDLE handle) override { return close_(handle); }
 
   private:
@@ -51,6 +53,7 @@ class CanUsbLibrary : public CanUsbApi {
     platform::DriverFunction<decltype(::canusb_Open)> open_{library_, "canusb_Open"};
     platform::DriverFunction<decltype(::canusb_VersionInfo)> version_info_{library_, "canusb_VersionInfo"};
     platform::DriverFunction<decltype(::canusb_Read)> read_{library_, "canusb_Read"};
+    platform::DriverFunction<decltype(::canusb_Status)> status_{library_, "canusb_Status"};
     platform::DriverFunction<decltype(::canusb_Close)> close_{library_, "canusb_Close"};
 };
 

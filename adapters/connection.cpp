@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "platform/text_codec.h"
 #include "settings/opt_function1.h"
@@ -14,6 +15,8 @@ constexpr const char* kRateTexts[] = {"1M bps",  "800k bps", "500k bps", "250k b
 
 // Pumps at least this often while frames keep coming, so that Disconnect and the view stay alive.
 constexpr auto kFloodPumpInterval = std::chrono::milliseconds(10);
+// Asks the adapter at most this often, at a pump, whether it lost frames.
+constexpr auto kLossPollInterval = std::chrono::milliseconds(50);
 
 // One frame that passed the kind's acceptance test, in the form the store and the log take it.
 struct Frame {
@@ -79,20 +82,26 @@ class KindSteps {
     }
     // Rate check, open and configuration read. False: refused (the message was shown).
     virtual bool Open(MainWindowPort& port) = 0;
-    // After the status text, before the view timer: bus parameters.
-    virtual void Configure(MainWindowPort&) {}
-    // After the view timer is on: the adapter joins the bus.
-    virtual void GoOnBus() {}
-    // One read and the window's acceptance test.
-    virtual ReadOutcome Read(Frame& frame, const ConnectionWindow& window,
-                             const settings::ELM327_Info& device) = 0;
+    // After the status text, before the view timer: bus parameters. False: the adapter refused
+    // them (setup_error says which call and what it answered).
+    virtual bool Configure(MainWindowPort&) { return true; }
+    // After the view timer is on: the adapter joins the bus. False as for Configure.
+    virtual bool GoOnBus() { return true; }
+    // One read and the kind's acceptance test: a data frame of the window's formats.
+    virtual ReadOutcome Read(Frame& frame, const ConnectionWindow& window) = 0;
+    // The times the adapter has said, since the previous call, that frames were lost before they
+    // reached the program (its queue ran over).
+    virtual uint64_t TakeLossReports() = 0;
     virtual double WrapValue() const = 0;
     virtual void CloseAdapter() = 0;
     virtual const CloseOrder& Order() const = 0;
-    // The routine's result (the Interface routines return their last close status).
+    // The routine's result (the Interface routines return their last close status, or the status
+    // of the step that failed).
     int32_t result = 0;
     // What the driver said when a read failed (kError).
     std::string read_error;
+    // What the driver said when Configure or GoOnBus failed.
+    std::string setup_error;
 };
 
 class CanUsbSteps : public KindSteps {
@@ -119,7 +128,7 @@ class CanUsbSteps : public KindSteps {
         }
         return true;
     }
-    ReadOutcome Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info&) override {
+    ReadOutcome Read(Frame& f, const ConnectionWindow& w) override {
         const auto r = static_cast<int16_t>(driver_.canusb_Read(d_.CAN_USB_Handle, &record_));
         if (r <= 0) {
             if (r == 0 || r == u_.ERROR_CANUSB_NO_MESSAGE) {
@@ -142,6 +151,10 @@ class CanUsbSteps : public KindSteps {
         std::copy(std::begin(record_.data), std::end(record_.data), f.data.begin());
         f.stamp = static_cast<double>(static_cast<int32_t>(record_.timestamp));
         return ReadOutcome::kAccepted;
+    }
+    uint64_t TakeLossReports() override {
+        const int status = driver_.canusb_Status(d_.CAN_USB_Handle);
+        return status > 0 && (status & u_.CANSTATUS_DATA_OVERRUN) != 0 ? 1 : 0;
     }
     double WrapValue() const override { return 60000.0; }
     void CloseAdapter() override { driver_.canusb_Close(d_.CAN_USB_Handle); }
@@ -176,9 +189,11 @@ class InterfaceSteps : public KindSteps {
             return false;
         }
         const std::string name = "IFCAN" + std::to_string(d_.Interface_CAN_FindNo(d_.Interface_CAN_SelectNo));
-        handle_ = driver_.CanOpenPort(name.c_str());
+        const int32_t opened = driver_.CanOpenPort(name.c_str());
+        handle_ = opened;
         d_.Interface_CAN_Handle = std::to_string(handle_);
-        if (driver_.CanGetConfig(handle_, &config_) != u_.IFCAN_ERROR_SUCCESS) {
+        const int32_t config_status = driver_.CanGetConfig(handle_, &config_);
+        if (config_status != u_.IFCAN_ERROR_SUCCESS) {
             driver_.CanClosePort(handle_);
             d_.Interface_CAN_Handle = "-1";
         }
@@ -187,6 +202,10 @@ class InterfaceSteps : public KindSteps {
             Refuse(port, kNotWorking);
             driver_.CanDeactivate(handle_);
             result = driver_.CanClosePort(handle_);
+            if (opened != -1) {
+                // The port opened but its configuration could not be read: that is the reason.
+                result = config_status;
+            }
             return false;
         }
         config_.ulBaudRate = static_cast<uint32_t>(codes[rate]);
@@ -197,11 +216,14 @@ class InterfaceSteps : public KindSteps {
         }
         return true;
     }
-    void GoOnBus() override {
-        driver_.CanSetConfig(handle_, &config_);
-        driver_.CanActivate(handle_);
+    bool GoOnBus() override {
+        result = driver_.CanSetConfig(handle_, &config_);
+        if (result == u_.IFCAN_ERROR_SUCCESS) {
+            result = driver_.CanActivate(handle_);
+        }
+        return result == u_.IFCAN_ERROR_SUCCESS;
     }
-    ReadOutcome Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info& device) override {
+    ReadOutcome Read(Frame& f, const ConnectionWindow& w) override {
         int32_t count = 1;
         const int32_t status = driver_.CanReceiveMessage(handle_, &message_, &count);
         if (status != u_.IFCAN_ERROR_SUCCESS) {
@@ -212,18 +234,10 @@ class InterfaceSteps : public KindSteps {
             return ReadOutcome::kError;
         }
         const auto field = static_cast<int32_t>(message_.ulId);
-        const uint8_t ext = (message_.ulId & 0x80000000u) != 0 ? 1 : 0;
-        if (!w.Extended() && (field < 0 || field > 0x7FF)) {
+        const uint8_t ext = (message_.ulId & static_cast<uint32_t>(u_.CAN_EXT_FRAME)) != 0 ? 1 : 0;
+        if ((message_.ulFlags & static_cast<uint32_t>(u_.CAN_MSG_RTR)) != 0 ||
+            (!w.Extended() && (field < 0 || field > 0x7FF))) {
             return ReadOutcome::kRejected;
-        }
-        if (w.Filtering()) {
-            // The frame-format choice: 1 keeps extended frames only (in the extended table); a
-            // value other than 0 and 1 keeps nothing.
-            const int32_t fmt = device.t_MsgFmtTyp;
-            const bool wrong_format = w.Extended() ? (fmt == 1 && ext == 0) : (fmt == 1 && ext == 1);
-            if (wrong_format || (fmt != 0 && fmt != 1)) {
-                return ReadOutcome::kRejected;
-            }
         }
         f.id = w.Extended() ? static_cast<int32_t>(message_.ulId & 0x1FFFFFFFu) : field;
         f.ext = ext;
@@ -231,6 +245,13 @@ class InterfaceSteps : public KindSteps {
         std::copy(std::begin(message_.data), std::end(message_.data), f.data.begin());
         f.stamp = static_cast<double>(static_cast<int32_t>(message_.ulTimeStamp) / 1000);
         return ReadOutcome::kAccepted;
+    }
+    uint64_t TakeLossReports() override {
+        uint32_t events = 0;
+        return driver_.CanGetEvent(handle_, &events) == u_.IFCAN_ERROR_SUCCESS &&
+                       (events & static_cast<uint32_t>(u_.CAN_EVENT_DETECT_OVERRUN)) != 0
+                   ? 1
+                   : 0;
     }
     double WrapValue() const override { return 429491.0; }
     void CloseAdapter() override {
@@ -272,16 +293,24 @@ class KvaserSteps : public KindSteps {
         handle_ = HandleFromText(d_.KvCAN_Handle);
         return true;
     }
-    void Configure(MainWindowPort& port) override {
-        driver_.canSetBusParams(handle_, rate_, 5, 2, 1, 1, 0);
-        if (port.device.t_silent_mode == 0) {
-            driver_.canSetBusOutputControl(handle_, static_cast<uint32_t>(u_.canDRIVER_NORMAL));
-        } else if (port.device.t_silent_mode == 1) {
-            driver_.canSetBusOutputControl(handle_, static_cast<uint32_t>(u_.canDRIVER_SILENT));
+    bool Configure(MainWindowPort& port) override {
+        if (!Succeeded("canSetBusParams", driver_.canSetBusParams(handle_, rate_, 5, 2, 1, 1, 0))) {
+            return false;
         }
+        if (port.device.t_silent_mode == 0) {
+            return Succeeded(
+                "canSetBusOutputControl",
+                driver_.canSetBusOutputControl(handle_, static_cast<uint32_t>(u_.canDRIVER_NORMAL)));
+        }
+        if (port.device.t_silent_mode == 1) {
+            return Succeeded(
+                "canSetBusOutputControl",
+                driver_.canSetBusOutputControl(handle_, static_cast<uint32_t>(u_.canDRIVER_SILENT)));
+        }
+        return true;
     }
-    void GoOnBus() override { driver_.canBusOn(handle_); }
-    ReadOutcome Read(Frame& f, const ConnectionWindow& w, const settings::ELM327_Info&) override {
+    bool GoOnBus() override { return Succeeded("canBusOn", driver_.canBusOn(handle_)); }
+    ReadOutcome Read(Frame& f, const ConnectionWindow& w) override {
         const canStatus status = driver_.canRead(handle_, &id_, data_.data(), &dlc_, &flag_, &time_);
         if (status < u_.canOK) {
             if (status == u_.canERR_NOMSG) {
@@ -290,22 +319,31 @@ class KvaserSteps : public KindSteps {
             read_error = "canRead " + std::to_string(status);
             return ReadOutcome::kError;
         }
-        const auto flag = static_cast<int32_t>(flag_);
+        if ((flag_ & static_cast<uint32_t>(u_.canMSGERR_OVERRUN)) != 0) {
+            ++loss_reports_;
+        }
+        // The frame type alone decides: a data frame is kept whatever status bits (an overrun
+        // mark, for one) it carries.
+        const auto type =
+            static_cast<int32_t>(flag_ & static_cast<uint32_t>(u_.canMSG_RTR | u_.canMSG_STD | u_.canMSG_EXT |
+                                                               u_.canMSG_ERROR_FRAME));
         if (w.Extended()) {
-            if (id_ < 0 || id_ > 0x1FFFFFFF || (flag != u_.canMSG_STD && flag != u_.canMSG_EXT)) {
+            if (id_ < 0 || id_ > 0x1FFFFFFF || (type != u_.canMSG_STD && type != u_.canMSG_EXT)) {
                 return ReadOutcome::kRejected;
             }
-        } else if (flag != u_.canMSG_STD || id_ < 0 || id_ > 0x7FF) {
+        } else if (type != u_.canMSG_STD || id_ < 0 || id_ > 0x7FF) {
             return ReadOutcome::kRejected;
         }
         f.id = id_;
-        f.ext = flag == u_.canMSG_EXT ? 1 : 0;
+        f.ext = type == u_.canMSG_EXT ? 1 : 0;
         f.dlc = static_cast<int32_t>(dlc_);
         f.data = data_;
-        f.stamp = static_cast<double>(static_cast<int32_t>(time_));
+        f.stamp = static_cast<double>(time_);
         return ReadOutcome::kAccepted;
     }
-    double WrapValue() const override { return 0.0; }
+    uint64_t TakeLossReports() override { return std::exchange(loss_reports_, 0); }
+    // The stamp is an unsigned 32-bit count of milliseconds.
+    double WrapValue() const override { return 4294967296.0; }
     void CloseAdapter() override {
         driver_.canBusOff(handle_);
         driver_.canClose(handle_);
@@ -313,6 +351,14 @@ class KvaserSteps : public KindSteps {
     const CloseOrder& Order() const override { return kKvaserClose; }
 
   private:
+    bool Succeeded(const char* call, canStatus status) {
+        if (status < u_.canOK) {
+            setup_error = std::string(call) + " " + std::to_string(status);
+            return false;
+        }
+        return true;
+    }
+
     KvaserCAN& u_;
     CAN_DB_Kvaser& d_;
     CanlibApi& driver_;
@@ -323,6 +369,7 @@ class KvaserSteps : public KindSteps {
     uint32_t dlc_ = 0;
     uint32_t flag_ = 0;
     uint32_t time_ = 0;
+    uint64_t loss_reports_ = 0;
 };
 
 void StoreRecord(ReceiveRecord& r, bool seen, const Frame& f, TimeBase& time_base, double wrap,
@@ -340,18 +387,102 @@ void StoreRecord(ReceiveRecord& r, bool seen, const Frame& f, TimeBase& time_bas
     r.Received = seen ? 1 : 3;
 }
 
+// The status box of a running connection. The log writer's notices come in through SetText; the
+// box shows what the user must know first (a notice of the log writer, frames the adapter lost, a
+// full key table), then the state of the connection (or the failure of the driver's reads).
+class ConnectionStatus final : public platform::TextBox {
+  public:
+    explicit ConnectionStatus(platform::TextBox& box) : box_(box) {}
+
+    std::string Text() const override { return box_.Text(); }
+    void SetText(const std::string& notice) override {
+        notice_ = notice;
+        Show();
+    }
+    void SetState(std::string state) {
+        state_ = std::move(state);
+        Show();
+    }
+    void SetReadError(std::string error) {
+        read_error_ = std::move(error);
+        Show();
+    }
+    void AddLossReports(uint64_t reports) {
+        loss_reports_ += reports;
+        Show();
+    }
+    void SetKeyTableFull() {
+        key_table_full_ = true;
+        Show();
+    }
+    // What stays said when the connection has ended: everything but the state.
+    std::string Notices() const {
+        std::string text = notice_;
+        const auto add = [&text](const std::string& part) {
+            if (!part.empty()) {
+                text += text.empty() ? part : "　" + part;
+            }
+        };
+        if (loss_reports_ > 0) {
+            add("受信バッファのあふれでフレームが失われました（" + std::to_string(loss_reports_) + " 回）");
+        }
+        if (key_table_full_) {
+            add("ID数が上限の4001に達したため、新しいIDは表示せずログにのみ記録しています");
+        }
+        return text;
+    }
+    bool ReadFailing() const { return !read_error_.empty(); }
+
+  private:
+    void Show() {
+        std::string text = Notices();
+        const std::string& state = read_error_.empty() ? state_ : read_error_;
+        if (!state.empty()) {
+            text += text.empty() ? state : "　" + state;
+        }
+        box_.SetText(text);
+    }
+
+    platform::TextBox& box_;
+    std::string notice_;
+    std::string state_;
+    std::string read_error_;
+    uint64_t loss_reports_ = 0;
+    bool key_table_full_ = false;
+};
+
+// The frame-format choice of the filtering windows: 1 keeps extended frames only (in the standard
+// table that passes over nothing more); a value other than 0 and 1 keeps nothing.
+bool FormatChosen(const ConnectionWindow& w, const settings::ELM327_Info& device, uint8_t ext) {
+    if (!w.Filtering()) {
+        return true;
+    }
+    const int32_t fmt = device.t_MsgFmtTyp;
+    return fmt == 0 || (fmt == 1 && ext == 1);
+}
+
 }  // namespace
 
 // The receive loop and the frame around it, shared by all twelve routines.
 class ReceiveLoop {
   public:
     ReceiveLoop(ConnectionWindow& w, MainWindowPort& port, KindSteps& kind)
-        : w_(w), port_(port), kind_(kind) {}
+        : w_(w), port_(port), kind_(kind), status_(port.TB_Status), env_(port.log_environment) {
+        env_.status = &status_;
+    }
 
     int32_t Run() {
+        const int32_t result = Connection();
+        w_.Notice = status_.Notices();
+        port_.RxFlag = 0;
+        return result;
+    }
+
+  private:
+    int32_t Connection() {
         settings::ELM327_Info& d = port_.device;
         if (d.t_LogSave_subFolder == 1) {
-            w_.Excel_DB.Get_SubFolder_Name(d, folder_name_, port_.log_environment);
+            w_.Excel_DB.Get_SubFolder_Name(d, folder_name_, env_);
         }
         w_.rx_vender_ = kind_.Vender();
         if (w_.Extended()) {
@@ -369,26 +500,33 @@ class ReceiveLoop {
         w_.Excel_DB.hardware_information = kind_.HardwareText(port_);
 
         if (!kind_.Open(port_)) {
-            port_.RxFlag = 0;
             return kind_.result;
         }
         const std::string rate_text = BitRateText(d.t_bitRate);
         port_.TB_Protocol.SetText(rate_text);
         w_.Excel_DB.str_bitrate = rate_text;
         if (d.t_LogSave_Enable == 1 && d.t_LogSaveFormat == 1) {
-            port_.TB_Status.SetText("通信中　ログ出力(Excel)");
+            status_.SetState("通信中　ログ出力(Excel)");
         } else if (d.t_LogSave_Enable == 1 && d.t_LogSaveFormat == 2) {
             w_.Excel_DB.csv_DB_Initialize(0, d);
-            port_.TB_Status.SetText("通信中　ログ出力(csv)");
+            status_.SetState("通信中　ログ出力(csv)");
         } else {
-            port_.TB_Status.SetText("通信中");
+            status_.SetState("通信中");
         }
-        kind_.Configure(port_);
+        if (!kind_.Configure(port_)) {
+            return RefuseSetup();
+        }
         w_.TimerBackView.SetEnabled(true);
-        kind_.GoOnBus();
+        if (!kind_.GoOnBus()) {
+            w_.TimerBackView.SetEnabled(false);
+            return RefuseSetup();
+        }
         std::optional<platform::TimerResolution> resolution(std::in_place);
 
         Loop();
+        if (const uint64_t reports = kind_.TakeLossReports(); reports > 0) {
+            status_.AddLossReports(reports);  // what the adapter said since the last pump
+        }
 
         for (const CloseStep step : kind_.Order()) {
             switch (step) {
@@ -396,7 +534,7 @@ class ReceiveLoop {
                     resolution.reset();
                     break;
                 case CloseStep::ShowClosingStatus:
-                    port_.TB_Status.SetText("終了処理中");
+                    status_.SetState("終了処理中");
                     break;
                 case CloseStep::CloseAdapter:
                     kind_.CloseAdapter();
@@ -413,31 +551,53 @@ class ReceiveLoop {
                     break;
             }
         }
-        port_.RxFlag = 0;
         return kind_.result;
     }
 
-  private:
+    // An adapter that opened but refused its configuration or the bus: the connection is refused
+    // as for an adapter that does not open, and the adapter is closed again. The routine's result
+    // is the status of the step that failed.
+    int32_t RefuseSetup() {
+        const int32_t failed = kind_.result;
+        kind_.CloseAdapter();
+        kind_.result = failed;
+        status_.SetState({});
+        if (!kind_.setup_error.empty()) {
+            status_.SetText("接続できませんでした（" + kind_.setup_error + "）");
+        }
+        Refuse(port_, kNotWorking);
+        return kind_.result;
+    }
+
     void Loop() {
         const settings::ELM327_Info& d = port_.device;
         const double wrap = kind_.WrapValue();
         const bool filtering = w_.Filtering();
         auto last_pump = std::chrono::steady_clock::now();
+        auto last_loss_poll = last_pump;
         unsigned since_clock_check = 0;
-        bool read_failing = false;
-        std::string status_before_failure;
+        // Lets the window run; asks the adapter now and then whether it lost frames.
+        const auto pumped = [&](std::chrono::steady_clock::time_point now) {
+            last_pump = now;
+            if (now - last_loss_poll >= kLossPollInterval) {
+                last_loss_poll = now;
+                if (const uint64_t reports = kind_.TakeLossReports(); reports > 0) {
+                    status_.AddLossReports(reports);
+                }
+            }
+        };
         Frame f;
         while (port_.RxFlag == 1) {
-            const ReadOutcome outcome = kind_.Read(f, w_, d);
-            if (outcome == ReadOutcome::kError && !read_failing) {
-                // The loop goes on reading, but the user is told; the status comes back with the
+            ReadOutcome outcome = kind_.Read(f, w_);
+            if (outcome == ReadOutcome::kAccepted && !FormatChosen(w_, d, f.ext)) {
+                outcome = ReadOutcome::kRejected;
+            }
+            if (outcome == ReadOutcome::kError && !status_.ReadFailing()) {
+                // The loop goes on reading, but the user is told; the state comes back with the
                 // next frame.
-                read_failing = true;
-                status_before_failure = port_.TB_Status.Text();
-                port_.TB_Status.SetText("受信エラー（" + kind_.read_error + "）");
-            } else if (outcome == ReadOutcome::kAccepted && read_failing) {
-                read_failing = false;
-                port_.TB_Status.SetText(status_before_failure);
+                status_.SetReadError("受信エラー（" + kind_.read_error + "）");
+            } else if (outcome == ReadOutcome::kAccepted && status_.ReadFailing()) {
+                status_.SetReadError({});
             }
             if (outcome != ReadOutcome::kAccepted) {
                 // Nothing stored in this pass: let the window run. Only a read that found nothing
@@ -447,7 +607,7 @@ class ReceiveLoop {
                 } else {
                     port_.pump.PumpIdle(1);
                 }
-                last_pump = std::chrono::steady_clock::now();
+                pumped(std::chrono::steady_clock::now());
                 continue;
             }
             if (!(filtering && d.t_Save_ID_DisableMode == 1 && settings::DisableID_Check(f.id, d) != 0)) {
@@ -460,7 +620,7 @@ class ReceiveLoop {
                 const auto now = std::chrono::steady_clock::now();
                 if (now - last_pump >= kFloodPumpInterval) {
                     port_.pump.Pump();
-                    last_pump = now;
+                    pumped(now);
                 }
             }
         }
@@ -483,6 +643,10 @@ class ReceiveLoop {
         if (position < 0) {
             // The key table is full: the frame is not stored, but its log row still gets its own time.
             Time_Accumulate(d.t_Timer_Mode, time_base_, f.stamp, wrap, d.t_dividend_ratio, port_.zentrik);
+            if (!key_table_full_) {
+                key_table_full_ = true;
+                status_.SetKeyTableFull();
+            }
             return;
         }
         StoreRecord(table.Record(table.CAN29_ArrayNo(position)), seen, f, time_base_, wrap, d, port_.zentrik);
@@ -517,13 +681,16 @@ class ReceiveLoop {
 
     void Output(int32_t channel) {
         w_.Excel_DB.Excel_DataOutput(channel, port_.device, port_.objExcel, file_name_date_, file_name_no_,
-                                     folder_name_, port_.log_environment);
+                                     folder_name_, env_);
     }
 
     ConnectionWindow& w_;
     MainWindowPort& port_;
     KindSteps& kind_;
+    ConnectionStatus status_;
+    logging::LogEnvironment env_;  // the main window's, with the status box of the connection
     TimeBase time_base_;
+    bool key_table_full_ = false;
     std::string file_name_date_;
     std::string file_name_no_;
     std::string folder_name_;

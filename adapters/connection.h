@@ -77,10 +77,12 @@ class ConnectionWindow {
     platform::RichText RTB_MainView_Back;
     int32_t Rx_Vender() const { return rx_vender_; }
 
-    // What the last connection's adapter dropped because its queue was full is the driver's
-    // business; this counts the frames the loop stored and logged, for the status and tests.
+    // The frames the last connection stored and logged.
     uint64_t frames_stored = 0;
     uint64_t frames_logged = 0;
+    // What the last connection left to say in the status box once it has ended (notices of the log
+    // writer, frames the adapter lost, a full key table); empty when all went well.
+    std::string Notice;
 
   private:
     friend class ReceiveLoop;

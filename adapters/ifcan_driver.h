@@ -23,6 +23,7 @@ class IfCanApi {
     virtual int32_t CanActivate(int32_t handle) = 0;
     virtual int32_t CanDeactivate(int32_t handle) = 0;
     virtual int32_t CanReceiveMessage(int32_t handle, IfcanMessage* messages, int32_t* count) = 0;
+    virtual int32_t CanGetEvent(int32_t handle, uint32_t* events) = 0;
     virtual int32_t CanClosePort(int32_t handle) = 0;
 };
 
@@ -45,6 +46,7 @@ class IfCanLibrary : public IfCanApi {
     int32_t CanReceiveMessage(int32_t handle, IfcanMessage* messages, int32_t* count) override {
         return receive_message_(handle, messages, count);
     }
+    int32_t CanGetEvent(int32_t handle, uint32_t* events) override { return get_event_(handle, events); }
     int32_t CanClosePort(int32_t handle) override { return close_port_(handle); }
 
   private:
@@ -57,6 +59,7 @@ class IfCanLibrary : public IfCanApi {
     platform::DriverFunction<decltype(::CanActivate)> activate_{library_, "CanActivate"};
     platform::DriverFunction<decltype(::CanDeactivate)> deactivate_{library_, "CanDeactivate"};
     platform::DriverFunction<decltype(::CanReceiveMessage)> receive_message_{library_, "CanReceiveMessage"};
+    platform::DriverFunction<decltype(::CanGetEvent)> get_event_{library_, "CanGetEvent"};
     platform::DriverFunction<decltype(::CanClosePort)> close_port_{library_, "CanClosePort"};
 };
 

@@ -17,8 +17,12 @@ struct TimeBase {
     bool counted = false;     // a frame has been counted (the origin may be any number, -1 included)
 };
 
-// Advances the time base by one kept frame. Mode 0: the adapter stamp with its wrap value and the
-// ratio; mode 1: the PC clock; any other mode changes nothing.
+// The range of the PC millisecond clock: an unsigned 32-bit count that goes round after 49.7 days.
+inline constexpr double kPcClockRange = 4294967296.0;
+
+// Advances the time base by one kept frame. Mode 0: the adapter stamp, its rise since the previous
+// frame taken modulo the counter's range (Wrap_Time), scaled by the ratio; mode 1: the PC clock, its
+// rise taken modulo kPcClockRange; any other mode changes nothing. So frame times never fall.
 void Time_Accumulate(int32_t Timer_Mode, TimeBase& base, double Stamp_Time, double Wrap_Time,
                      double dividend_ratio, platform::ZentrikApi& zentrik);
 

@@ -206,20 +206,27 @@ Form1::Form1(std::filesystem::path program_folder, QWidget* parent)
     log_environment_.program_folder = program_folder_;
     for (size_t w = 0; w < routines.size(); ++w) {
         const auto kind = static_cast<adapters::WindowKind>(w);
-        routines[w][0] = [this, kind](MainFields&) {
-            adapters::MainWindowPort port = Port();
-            Window(kind).Open_CANUSB(port, CAN_u, CAN_d, drivers_.canusb);
+        // Each routine runs the window's connection and hands on what it left to say.
+        const auto routine = [this, kind](auto open) {
+            return [this, kind, open](MainFields& fields) {
+                adapters::MainWindowPort port = Port();
+                adapters::ConnectionWindow& window = Window(kind);
+                const int32_t status = open(window, port);
+                fields.connection_notice = window.Notice;
+                return status;
+            };
+        };
+        routines[w][0] = routine([this](adapters::ConnectionWindow& window, adapters::MainWindowPort& port) {
+            window.Open_CANUSB(port, CAN_u, CAN_d, drivers_.canusb);
             return 0;
-        };
-        routines[w][1] = [this, kind](MainFields&) {
-            adapters::MainWindowPort port = Port();
-            return Window(kind).Open_InterfaceCAN(port, IfCan_u, IfCan_d, drivers_.ifcan);
-        };
-        routines[w][2] = [this, kind](MainFields&) {
-            adapters::MainWindowPort port = Port();
-            Window(kind).Open_KvaserCAN(port, kvCan_u, kvCan_d, drivers_.canlib);
+        });
+        routines[w][1] = routine([this](adapters::ConnectionWindow& window, adapters::MainWindowPort& port) {
+            return window.Open_InterfaceCAN(port, IfCan_u, IfCan_d, drivers_.ifcan);
+        });
+        routines[w][2] = routine([this](adapters::ConnectionWindow& window, adapters::MainWindowPort& port) {
+            window.Open_KvaserCAN(port, kvCan_u, kvCan_d, drivers_.canlib);
             return 0;
-        };
+        });
     }
     resize(Px(kClientWidth), Px(kClientHeight) + menuBar()->sizeHint().height());
 }

@@ -198,13 +198,19 @@ void Connect(MainFields& f, ConnectUi& ui, const ConnectionTable& routines,
         const int32_t vender = d.t_select_Vender;
         if (vender >= 1 && vender <= 3) {
             f.RxFlag = 1;
+            f.connection_notice.clear();
             const ConnectionRoutine& routine =
                 routines[static_cast<size_t>(ChooseConnectionWindow(d))][static_cast<size_t>(vender - 1)];
             const int32_t status = routine ? routine(f) : f.IfCan_u.IFCAN_ERROR_SUCCESS;
             f.RxFlag = 0;
-            ui.SetStatus(vender == 2 && status != f.IfCan_u.IFCAN_ERROR_SUCCESS
-                             ? f.IfCan_u.Get_Status_Message(status)
-                             : std::string());
+            // The failure of the Interface routine, then what the connection left to say.
+            std::string text = vender == 2 && status != f.IfCan_u.IFCAN_ERROR_SUCCESS
+                                   ? f.IfCan_u.Get_Status_Message(status)
+                                   : std::string();
+            if (!f.connection_notice.empty()) {
+                text += text.empty() ? f.connection_notice : "　" + f.connection_notice;
+            }
+            ui.SetStatus(text);
         }
     }
 

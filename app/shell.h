@@ -35,6 +35,10 @@ struct MainFields {
     std::unique_ptr<platform::SpreadsheetApplication> objExcel;
     int32_t mouseCursor = 0;
     int32_t ApplicationOpenFlag = 0;
+    // What the last connection left to say in the status box after it ended (its routine sets it):
+    // a failed log file, a log folder that was replaced, frames the adapter lost. It stays in the
+    // status box until the next Connect.
+    std::string connection_notice;
 };
 
 // What start-up needs of the windows.
@@ -74,7 +78,8 @@ void OnDeviceSelected(MainFields& f, adapters::DriverLibraries& drivers, platfor
 adapters::WindowKind ChooseConnectionWindow(const settings::ELM327_Info& device);
 
 // A connection routine of one window for one adapter kind. It returns when the connection has
-// ended or was refused, with RxFlag 0; the Interface routines give a status.
+// ended or was refused, with RxFlag 0, and connection_notice set; the Interface routines give a
+// status.
 using ConnectionRoutine = std::function<int32_t(MainFields&)>;
 // Routines by window, then by adapter kind (1 CANUSB, 2 Interface, 3 Kvaser).
 using ConnectionTable = std::array<std::array<ConnectionRoutine, 3>, 4>;

@@ -209,6 +209,18 @@ ReadResult Bench::Read(Kind kind, int handle, Frame& frame, bool count_call) {
     return ReadResult::frame;
 }
 
+uint64_t Bench::TakeLosses(Kind kind, int handle, bool& full) {
+    full = false;
+    Handle* h = FindHandle(kind, handle);
+    if (h == nullptr || !h->session) {
+        return 0;
+    }
+    Adapter& a = AdapterOf(kind, *h);
+    a.overruns += h->session->Advance(Hears(kind, a));
+    full = h->session->Full();
+    return h->session->TakeLost();
+}
+
 void Bench::Journal(std::string entry) {
     journal_.push_back(std::move(entry));
     if (journal_.size() > kMaxJournal) {

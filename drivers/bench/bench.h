@@ -73,6 +73,9 @@ class CANBENCH_API Bench {
     void GoOffBus(Kind kind, int handle);
     // Reads one frame of an open handle (counting the call when count_call), applying the read faults.
     ReadResult Read(Kind kind, int handle, Frame& frame, bool count_call = true);
+    // What the receive side of an open handle has lost to its full queue since the previous call,
+    // and whether the queue is full now. Not counted as a read.
+    uint64_t TakeLosses(Kind kind, int handle, bool& full);
 
     void Journal(std::string entry);
 

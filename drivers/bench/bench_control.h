@@ -25,6 +25,8 @@ inline constexpr uint32_t BENCH_FAULT_CONFIG = 1u << 3;  // CanGetConfig, canSet
 inline constexpr uint32_t BENCH_FAULT_READ = 1u << 4;    // every read returns an error status
 inline constexpr uint32_t BENCH_FAULT_MUTE = 1u << 5;    // reads find no frame, forever (stops answering)
 inline constexpr uint32_t BENCH_FAULT_CLOSE = 1u << 6;   // the close returns an error status (and closes)
+inline constexpr uint32_t BENCH_FAULT_SETUP = 1u << 7;   // CanSetConfig, canSetBusOutputControl fail
+inline constexpr uint32_t BENCH_FAULT_BUS_ON = 1u << 8;  // CanActivate, canBusOn fail
 
 // What one adapter has been through since the bench was loaded.
 struct bench_adapter_state {

@@ -180,8 +180,8 @@ bool ValidName(const std::string& name) {
 
 bool ParseFaults(const std::string& text, uint32_t& out) {
     static const std::pair<const char*, uint32_t> kNames[] = {
-        {"open", 1u << 0}, {"info", 1u << 1}, {"name", 1u << 2}, {"config", 1u << 3},
-        {"read", 1u << 4}, {"mute", 1u << 5}, {"close", 1u << 6}};
+        {"open", 1u << 0}, {"info", 1u << 1},  {"name", 1u << 2},  {"config", 1u << 3}, {"read", 1u << 4},
+        {"mute", 1u << 5}, {"close", 1u << 6}, {"setup", 1u << 7}, {"buson", 1u << 8}};
     uint32_t faults = 0;
     std::size_t start = 0;
     while (start <= text.size()) {

@@ -214,6 +214,7 @@ bool Session::Push(const Frame& frame) {
     };
     if (size_ == capacity) {
         lost_ = true;
+        ++lost_since_taken_;
         if (!replace_oldest_) {
             return false;
         }

@@ -119,6 +119,13 @@ class Session {
     bool Pop(Frame& frame);
 
     std::size_t Waiting() const { return size_; }
+    bool Full() const { return size_ == queue_.size(); }
+    // The frames lost to a full queue since the previous call.
+    uint64_t TakeLost() {
+        const uint64_t lost = lost_since_taken_;
+        lost_since_taken_ = 0;
+        return lost;
+    }
 
   private:
     bool Push(const Frame& frame);  // false: lost
@@ -131,6 +138,7 @@ class Session {
     bool fast_;
     bool replace_oldest_;
     bool lost_ = false;
+    uint64_t lost_since_taken_ = 0;
     Clock::time_point start_;
 };
 

@@ -198,6 +198,9 @@ CANLIB_EXPORT canStatus canSetBusOutputControl(canHandle handle, uint32_t driver
     if (access != canOK) {
         return Logged(*bench, call, access);
     }
+    if ((channel->faults & BENCH_FAULT_SETUP) != 0) {
+        return Logged(*bench, call, canERR_HARDWARE);
+    }
     if (driver_type != canDRIVER_OFF && driver_type != canDRIVER_SILENT && driver_type != canDRIVER_NORMAL &&
         driver_type != canDRIVER_SELFRECEPTION) {
         return Logged(*bench, call, canERR_PARAM);
@@ -210,8 +213,12 @@ CANLIB_EXPORT canStatus canSetBusOutputControl(canHandle handle, uint32_t driver
 CANLIB_EXPORT canStatus canBusOn(canHandle handle) {
     Access bench;
     const std::string call = Call("canBusOn", handle);
-    if (bench->FindHandle(kKind, handle) == nullptr) {
+    const canbench::Handle* h = bench->FindHandle(kKind, handle);
+    if (h == nullptr) {
         return Logged(*bench, call, canERR_INVHANDLE);
+    }
+    if ((bench->AdapterOf(kKind, *h).faults & BENCH_FAULT_BUS_ON) != 0) {
+        return Logged(*bench, call, canERR_HARDWARE);
     }
     bench->GoOnBus(kKind, handle);
     return Logged(*bench, call, canOK);

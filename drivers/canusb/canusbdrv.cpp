@@ -163,6 +163,16 @@ CANUSB_EXPORT int canusb_Read(CANUSB_HANDLE handle, canusb_frame* frame) {
     return ERROR_CANUSB_OK;
 }
 
+CANUSB_EXPORT int canusb_Status(CANUSB_HANDLE handle) {
+    Access bench;
+    if (bench->FindHandle(kKind, handle) == nullptr) {
+        return ERROR_CANUSB_NOT_OPEN;
+    }
+    bool full = false;
+    const uint64_t lost = bench->TakeLosses(kKind, handle, full);
+    return (full ? CANSTATUS_RECEIVE_FIFO_FULL : 0) | (lost > 0 ? CANSTATUS_DATA_OVERRUN : 0);
+}
+
 CANUSB_EXPORT int canusb_Close(CANUSB_HANDLE handle) {
     Access bench;
     const std::string call = "canusb_Close(" + std::to_string(handle) + ")";

@@ -156,6 +156,9 @@ IFCAN_EXPORT int32_t CanSetConfig(int32_t handle, const IfcanConfig* config) {
     if (h->session) {
         return Logged(*bench, call, IFCAN_ERROR_NOT_READY);
     }
+    if ((adapter.faults & BENCH_FAULT_SETUP) != 0) {
+        return Logged(*bench, call, IFCAN_ERROR_USBIO_FAILED);
+    }
     const uint32_t mode = config->ulMode & ~kFifoSendMode;
     if (mode != CAN_NORMAL_MODE && mode != CAN_LISTEN_ONLY_MODE) {
         return Logged(*bench, call, IFCAN_ERROR_INVALID_PARAMETER);
@@ -177,8 +180,12 @@ IFCAN_EXPORT int32_t CanSetConfig(int32_t handle, const IfcanConfig* config) {
 IFCAN_EXPORT int32_t CanActivate(int32_t handle) {
     Access bench;
     const std::string call = Call("CanActivate", handle);
-    if (bench->FindHandle(kKind, handle) == nullptr) {
+    const canbench::Handle* h = bench->FindHandle(kKind, handle);
+    if (h == nullptr) {
         return Logged(*bench, call, IFCAN_ERROR_INVALID_HANDLE);
+    }
+    if ((bench->AdapterOf(kKind, *h).faults & BENCH_FAULT_BUS_ON) != 0) {
+        return Logged(*bench, call, IFCAN_ERROR_USB_TIMEOUT);
     }
     bench->GoOnBus(kKind, handle);
     return Logged(*bench, call, IFCAN_ERROR_SUCCESS);
@@ -229,6 +236,20 @@ IFCAN_EXPORT int32_t CanReceiveMessage(int32_t handle, IfcanMessage* messages, i
         *count = i + 1;
     }
     return *count > 0 ? IFCAN_ERROR_SUCCESS : IFCAN_ERROR_BUFFER_IS_EMPTY;
+}
+
+IFCAN_EXPORT int32_t CanGetEvent(int32_t handle, uint32_t* events) {
+    Access bench;
+    if (bench->FindHandle(kKind, handle) == nullptr) {
+        return IFCAN_ERROR_INVALID_HANDLE;
+    }
+    if (events == nullptr) {
+        return IFCAN_ERROR_INVALID_PARAMETER;
+    }
+    bool full = false;
+    const uint64_t lost = bench->TakeLosses(kKind, handle, full);
+    *events = (full ? CAN_EVENT_RXB_FULL : 0) | (lost > 0 ? CAN_EVENT_DETECT_OVERRUN : 0);
+    return IFCAN_ERROR_SUCCESS;
 }
 
 IFCAN_EXPORT int32_t CanClosePort(int32_t handle) {

@@ -51,7 +51,10 @@ inline constexpr int32_t canOPEN_NO_INIT_ACCESS = 0x100;
 inline constexpr uint32_t canMSG_RTR = 0x1;
 inline constexpr uint32_t canMSG_STD = 0x2;
 inline constexpr uint32_t canMSG_EXT = 0x4;
-inline constexpr uint32_t canMSGERR_SW_OVERRUN = 0x400;  // frames were lost before this one
+inline constexpr uint32_t canMSG_ERROR_FRAME = 0x20;     // an error frame, not a data frame
+inline constexpr uint32_t canMSGERR_HW_OVERRUN = 0x200;  // the controller lost frames before this one
+inline constexpr uint32_t canMSGERR_SW_OVERRUN = 0x400;  // the driver's queue lost frames before this one
+inline constexpr uint32_t canMSGERR_OVERRUN = canMSGERR_HW_OVERRUN | canMSGERR_SW_OVERRUN;
 
 // Items of canGetChannelData.
 inline constexpr int32_t canCHANNELDATA_CARD_NUMBER = 5;        // 4 bytes

@@ -43,6 +43,10 @@ inline constexpr int ERROR_CANUSB_NO_MESSAGE = -7;
 inline constexpr uint8_t CANMSG_EXTENDED = 0x80;
 inline constexpr uint8_t canMSG_RTR = 0x40;
 
+// Status bits of canusb_Status.
+inline constexpr int CANSTATUS_RECEIVE_FIFO_FULL = 1;  // the receive queue is full now
+inline constexpr int CANSTATUS_DATA_OVERRUN = 8;       // frames were lost since the previous call
+
 // Open flags.
 inline constexpr uint32_t CANUSB_FLAG_TIMESTAMP = 1;      // frames carry the adapter's time stamp
 inline constexpr uint32_t CANUSB_FLAG_QUEUE_REPLACE = 2;  // a full queue gives up its oldest frame
@@ -81,6 +85,10 @@ int canusb_VersionInfo(CANUSB_HANDLE handle, char* version);
 // Reads at most one waiting frame. ERROR_CANUSB_OK: a frame is in *frame; ERROR_CANUSB_NO_MESSAGE: none
 // waiting; another value below 1: an error (ERROR_CANUSB_NOT_OPEN for a handle that is not open).
 int canusb_Read(CANUSB_HANDLE handle, canusb_frame* frame);
+
+// The adapter's status bits (CANSTATUS_...; 0 when all is well); reading them clears
+// CANSTATUS_DATA_OVERRUN. ERROR_CANUSB_NOT_OPEN for a handle that is not open.
+int canusb_Status(CANUSB_HANDLE handle);
 
 // Closes the adapter. ERROR_CANUSB_OK, or ERROR_CANUSB_NOT_OPEN for a handle that is not open.
 int canusb_Close(CANUSB_HANDLE handle);

@@ -93,6 +93,10 @@ inline constexpr uint32_t CAN_BAUDRATE_1M = 0x27;
 inline constexpr uint32_t CAN_EXT_FRAME = 0x80000000u;  // in ulId
 inline constexpr uint32_t CAN_MSG_RTR = 1;              // in ulFlags
 
+// Event bits of CanGetEvent.
+inline constexpr uint32_t CAN_EVENT_RXB_FULL = 0x2;          // the receive buffer is full now
+inline constexpr uint32_t CAN_EVENT_DETECT_OVERRUN = 0x100;  // frames were lost since the previous call
+
 // Physical layers.
 inline constexpr uint32_t CAN_PHYSICALLAYER_LOWSPEED = 0;
 inline constexpr uint32_t CAN_PHYSICALLAYER_HIGHSPEED = 1;
@@ -127,6 +131,10 @@ int32_t CanDeactivate(int32_t handle);
 // none waits, IFCAN_ERROR_NOT_READY when the port is not active. Other calls with a handle that is not
 // open give IFCAN_ERROR_INVALID_HANDLE.
 int32_t CanReceiveMessage(int32_t handle, IfcanMessage* messages, int32_t* count);
+
+// Writes the port's event bits (CAN_EVENT_...) into *events; reading them clears
+// CAN_EVENT_DETECT_OVERRUN. IFCAN_ERROR_SUCCESS, IFCAN_ERROR_INVALID_PARAMETER without events.
+int32_t CanGetEvent(int32_t handle, uint32_t* events);
 
 // Closes the port. IFCAN_ERROR_SUCCESS, or IFCAN_ERROR_NOT_OPEN for a handle that is not open (-1
 // included).

@@ -70,6 +70,7 @@ class FakeCanUsb : public adapters::CanUsbApi {
         return version_result;
     }
     int canusb_Read(CANUSB_HANDLE, canusb_frame*) override { return -7; }
+    int canusb_Status(CANUSB_HANDLE) override { return 0; }
     int canusb_Close(CANUSB_HANDLE handle) override {
         closed.push_back(handle);
         return close_result;
@@ -119,6 +120,10 @@ class FakeIfCan : public adapters::IfCanApi {
     int32_t CanActivate(int32_t) override { return 0; }
     int32_t CanDeactivate(int32_t) override { return 0; }
     int32_t CanReceiveMessage(int32_t, IfcanMessage*, int32_t*) override { return 0; }
+    int32_t CanGetEvent(int32_t, uint32_t* events) override {
+        *events = 0;
+        return 0;
+    }
     int32_t CanClosePort(int32_t handle) override {
         closed.push_back(handle);
         return 0;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "adapter_fakes.h"
 #include "adapters/connection.h"
@@ -46,6 +47,7 @@ class DisconnectingPump : public platform::MessagePump {
     int32_t* rx_flag = nullptr;
     std::function<bool()> done;
     bool stop_on_flood = false;
+    bool idle_waits = false;  // an idle pump waits its millisecond, for benches paced by the clock
     int pumps_while_connected = 0;
     int idle_pumps = 0;
     void Pump() override {
@@ -56,7 +58,10 @@ class DisconnectingPump : public platform::MessagePump {
             *rx_flag = 0;
         }
     }
-    void PumpIdle(int) override {
+    void PumpIdle(int max_wait_ms) override {
+        if (idle_waits) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(max_wait_ms));
+        }
         ++idle_pumps;
         if ((done && done()) || idle_pumps > 200000) {
             *rx_flag = 0;
@@ -107,13 +112,10 @@ std::string CandumpLog() {
     return log.str();
 }
 
-// Which frames a window keeps, by adapter kind: the Interface routines look at no remote flag.
-bool Kept(const LogFrame& f, int kind, WindowKind window) {
+// Which frames a window keeps: data frames of its formats, remote frames never.
+bool Kept(const LogFrame& f, WindowKind window) {
     const bool extended_window = window == WindowKind::FormBG_29 || window == WindowKind::FormBG2_29;
-    if (f.rtr && kind != 2) {
-        return false;
-    }
-    return extended_window || (!f.ext && f.id <= 0x7FF);
+    return !f.rtr && (extended_window || (!f.ext && f.id <= 0x7FF));
 }
 
 // The data lines of a csv log as their fields, the time first.
@@ -275,7 +277,7 @@ TEST_F(Connection, EveryKindAndWindowKeepsItsFramesInTheReceiveStateAndTheLog) {
 
             std::vector<std::string> expected;
             for (const LogFrame& f : kTraffic) {
-                if (!Kept(f, kind, window)) {
+                if (!Kept(f, window)) {
                     continue;
                 }
                 char row[64];
@@ -314,13 +316,13 @@ TEST_F(Connection, EveryKindAndWindowKeepsItsFramesInTheReceiveStateAndTheLog) {
                 EXPECT_EQ(r.Data[1], 0x22);
                 EXPECT_EQ(r.ReceivedTime - r.ReceivedTime_old, 7.0);  // 7 ms apart in the log
                 EXPECT_EQ(w.Rx_CANDATA().Record(0).Received, 3);      // identifier 0 is stored too
-                EXPECT_EQ(w.Rx_CANDATA().Record(0x7E0).Received, kind == 2 ? 3 : 0);
+                EXPECT_EQ(w.Rx_CANDATA().Record(0x7E0).Received, 0);  // a remote frame
             }
         }
     }
 }
 
-TEST_F(Connection, FilteringWindowsDropExcludedFramesAndTheInterfaceAppliesTheFormatChoice) {
+TEST_F(Connection, FilteringWindowsDropExcludedFramesAndEveryKindAppliesTheFormatChoice) {
     device.t_Save_ID_DisableMode = 1;
     device.t_DisableID_ON(0) = 1;
     device.t_DisableID_Start(0) = 0x100;
@@ -328,14 +330,15 @@ TEST_F(Connection, FilteringWindowsDropExcludedFramesAndTheInterfaceAppliesTheFo
     for (int kind = 1; kind <= 3; ++kind) {
         LoadBench();
         ConnectionWindow w(WindowKind::FormBG2_29, timer);
-        device.t_MsgFmtTyp = 1;  // extended frames only: applied by the Interface routine
+        device.t_MsgFmtTyp = 1;  // extended frames only
         StopWhenDelivered(kind, kTraffic.size());
         Run(w, kind);
         CAN_ReadDB29& t = w.Rx_CANDATA29();
         EXPECT_EQ(t.FindKey(0x100, 1), -1) << kind;
         EXPECT_EQ(t.FindKey(0x123, 0), -1) << kind;
         EXPECT_GE(t.FindKey(0x18FEF100, 1), 0) << kind;
-        EXPECT_EQ(t.FindKey(0x150, 0) >= 0, kind != 2) << kind;
+        EXPECT_EQ(t.FindKey(0x150, 0), -1) << kind;
+        EXPECT_EQ(t.FindKey(0, 0), -1) << kind;
         EXPECT_EQ(w.View_CAN29.DisableID_Status_Buffer,
                   "\r\nメッセージ除外範囲 1： 100 ～ 123\r\n除外設定をログ出力にも適用\r\n");
     }
@@ -528,4 +531,140 @@ TEST_F(Connection, FailingReadsAreReportedInTheStatusUntilFramesComeAgain) {
         EXPECT_EQ(statuses.back(), "通信中　ログ出力(csv)") << kind;
         EXPECT_EQ(w.Rx_CANDATA().Record(0x123).Received, 1) << kind;
     }
+}
+
+TEST_F(Connection, AFrameAfterAnOverrunIsKeptAndTheLossesAreSaid) {
+    // Five bursts of 30 frames into a queue of 10, 100 ms apart: 20 of each burst are lost before
+    // they reach the program; every frame that is delivered is stored and logged, the first one
+    // after each loss too, and the status box says that frames were lost.
+    const fs::path log = logs / "bursts.log";
+    {
+        std::ofstream out(log);
+        for (int burst = 0; burst < 5; ++burst) {
+            for (int i = 0; i < 30; ++i) {
+                char line[64];
+                std::snprintf(line, sizeof line, "(1700000000.%03d000) can0 %03X#%02X\n", burst * 100,
+                              0x100 + i, burst);
+                out << line;
+            }
+        }
+    }
+    pump.idle_waits = true;
+    for (int kind = 1; kind <= 3; ++kind) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        bench.Load("bus b rate=500\nlog b " + log.string() + "\ncanusb serial=TEST0001 bus=b queue=10\n" +
+                   "ifcan port=4 bus=b queue=10\nkvaser name=K bus=b queue=10\n");
+        drivers.canlib.canInitializeLibrary();
+        ConnectionWindow w(WindowKind::FormBG, timer);
+        std::vector<std::string> statuses;
+        pump.done = [&] {
+            statuses.push_back(status.text);
+            return bench.State(kind, 0).delivered + bench.State(kind, 0).overruns >= 150;
+        };
+        Run(w, kind);
+        ASSERT_EQ(bench.State(kind, 0).overruns, 100u);
+        EXPECT_EQ(w.frames_stored, 50u);
+        EXPECT_EQ(w.frames_logged, 50u);
+        EXPECT_NE(w.Notice.find("受信バッファのあふれでフレームが失われました（"), std::string::npos)
+            << w.Notice;
+        if (kind == 3) {
+            EXPECT_EQ(w.Notice, "受信バッファのあふれでフレームが失われました（5 回）");  // one mark a burst
+        }
+        EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const std::string& s) {
+            return s.find("フレームが失われました") != std::string::npos &&
+                   s.find("通信中") != std::string::npos;
+        })) << "said while connected";
+    }
+}
+
+TEST_F(Connection, AnAdapterThatRefusesItsSetupIsRefusedAndClosed) {
+    struct Case {
+        int kind;
+        uint32_t fault;
+        const char* status;  // Interface: the English text Connect shows; Kvaser: the notice
+    };
+    const Case cases[] = {
+        {2, BENCH_FAULT_CONFIG, "USB communicate failed."},
+        {2, BENCH_FAULT_SETUP, "USB communicate failed."},
+        {2, BENCH_FAULT_BUS_ON, "USB communicate Timeout."},
+        {3, BENCH_FAULT_CONFIG, "接続できませんでした（canSetBusParams -15）"},
+        {3, BENCH_FAULT_SETUP, "接続できませんでした（canSetBusOutputControl -15）"},
+        {3, BENCH_FAULT_BUS_ON, "接続できませんでした（canBusOn -15）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " fault " + std::to_string(c.fault));
+        LoadBench();
+        bench.SetFaults(c.kind, 0, c.fault);
+        boxes.texts.clear();
+        ConnectionWindow w(WindowKind::FormBG, timer);
+        const int32_t result = Run(w, c.kind);
+        EXPECT_EQ(RxFlag, 0);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], "機器が正常に動作していません。\r\n接続を終了します。");
+        EXPECT_FALSE(timer.Enabled());
+        EXPECT_EQ(bench.State(c.kind, 0).open, 0);  // closed again
+        EXPECT_EQ(bench.State(c.kind, 0).on_bus, 0);
+        EXPECT_EQ(bench.State(c.kind, 0).reads, 0u);
+        if (c.kind == 2) {
+            EXPECT_EQ(IfCan_u.Get_Status_Message(result), c.status);
+        } else {
+            EXPECT_EQ(w.Notice, c.status);
+        }
+    }
+}
+
+TEST_F(Connection, FrameTimesOnlyRiseWhenTheAdapterCounterGoesRound) {
+    // The traffic's frames are 1 ms apart; each kind's counter starts just before it goes round
+    // (the Kvaser one also just before 2^31, where a signed reading turns negative).
+    const fs::path log = logs / "traffic.log";
+    std::ofstream(log) << CandumpLog();
+    const std::pair<int, std::string> cases[] = {
+        {1, "canusb serial=TEST0001 bus=b stamp=59995"},
+        {2, "ifcan port=4 bus=b stamp=429490995"},
+        {3, "kvaser name=K bus=b stamp=2147483643"},
+        {3, "kvaser name=K bus=b stamp=4294967291"},
+    };
+    for (const auto& [kind, adapter] : cases) {
+        SCOPED_TRACE(adapter);
+        bench.Load("pace fast\nbus b rate=500\nlog b " + log.string() + "\n" + adapter + "\n");
+        drivers.canlib.canInitializeLibrary();
+        const fs::path dir = logs / adapter.substr(adapter.rfind('=') + 1);
+        fs::create_directories(dir);
+        env.program_folder = dir;
+        ConnectionWindow w(WindowKind::FormBG_29, timer);
+        StopWhenDelivered(kind, kTraffic.size());
+        Run(w, kind);
+        std::vector<double> expected, times;
+        for (size_t i = 0; i < kTraffic.size(); ++i) {
+            if (Kept(kTraffic[i], WindowKind::FormBG_29)) {
+                expected.push_back(static_cast<double>(i));
+            }
+        }
+        for (const fs::path& file : Files(dir, ".csv")) {
+            for (const auto& row : CsvFields(file)) {
+                times.push_back(std::stod(row[0]));
+            }
+        }
+        EXPECT_EQ(times, expected);
+    }
+}
+
+TEST_F(Connection, AFullKeyTableIsSaidAndItsFramesAreStillLogged) {
+    const fs::path log = logs / "many-keys.log";
+    {
+        std::ofstream out(log);
+        for (int i = 0; i < 4003; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "(1700000000.000000) can0 %08X#01\n", 0x10000 + i);
+            out << line;
+        }
+    }
+    bench.Load("pace fast\nbus b rate=500\nlog b " + log.string() + "\ncanusb serial=TEST0001 bus=b\n");
+    ConnectionWindow w(WindowKind::FormBG_29, timer);
+    StopWhenDelivered(1, 4003);
+    Run(w, 1);
+    EXPECT_EQ(w.Rx_CANDATA29().CAN29_Received_ID_Counter, 4001);
+    EXPECT_EQ(w.frames_logged, 4003u);
+    EXPECT_EQ(w.Notice, "ID数が上限の4001に達したため、新しいIDは表示せずログにのみ記録しています");
+    EXPECT_EQ(status.text, w.Notice + "　終了処理中");
 }

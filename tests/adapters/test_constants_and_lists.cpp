@@ -112,6 +112,8 @@ TEST(KvaserConstants, ZeroUntilLoadedThenThePublishedValuesButTheModes) {
         {k.canMSG_EXT, canlib::canMSG_EXT},
         {k.canMSG_RTR, canlib::canMSG_RTR},
         {k.canMSGERR_SW_OVERRUN, canlib::canMSGERR_SW_OVERRUN},
+        {k.canMSGERR_OVERRUN, canlib::canMSGERR_OVERRUN},
+        {k.canMSG_ERROR_FRAME, canlib::canMSG_ERROR_FRAME},
         {k.canERR_NOMSG, canlib::canERR_NOMSG},
         {k.canERR_NO_ACCESS, canlib::canERR_NO_ACCESS},
         {k.canCHANNELDATA_CARD_SERIAL_NO, canlib::canCHANNELDATA_CARD_SERIAL_NO},

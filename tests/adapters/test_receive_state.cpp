@@ -113,12 +113,34 @@ TEST(TimeBase, NegativeFirstStampsStillStartTheTimeBase) {
         Time_Accumulate(0, b, first + 25, 0, 1.0, clock);
         EXPECT_EQ(b.Total_Time, 25) << first;
     }
-    // Kvaser (wrap 0): every step back decreases the time.
-    TimeBase k;
-    Time_Accumulate(0, k, 100, 0, 1.0, clock);
-    Time_Accumulate(0, k, 150, 0, 1.0, clock);
-    Time_Accumulate(0, k, 120, 0, 1.0, clock);
-    EXPECT_EQ(k.Total_Time, 20);
+}
+
+// A counter that goes round never sends the time back: the Kvaser stamp (unsigned 32-bit
+// milliseconds) through 2^31 and 2^32, and the PC clock through 2^32 after 49.7 days, each from a
+// first reading anywhere in its range.
+TEST(TimeBase, TimesOnlyRiseWhenA32BitCounterGoesRound) {
+    FixedClock clock;
+    const double range = 4294967296.0;
+    struct Case {
+        int32_t mode;
+        std::vector<double> readings;
+        std::vector<double> times;
+    };
+    const Case cases[] = {
+        {0, {2147482000, 2147483647, 2147483648.0, 2147484000.0}, {0, 1647, 1648, 2000}},
+        {0, {4294967000.0, 4294967295.0, 0, 705}, {0, 295, 296, 1001}},
+        {0, {0, 10, 10}, {0, 10, 10}},
+        {1, {4294967000.0, 4294967295.0, 4, 1004}, {0, 295, 300, 1300}},
+    };
+    for (const Case& c : cases) {
+        TimeBase b;
+        for (size_t i = 0; i < c.readings.size(); ++i) {
+            clock.now = c.readings[i];
+            Time_Accumulate(c.mode, b, c.readings[i], range, 1.0, clock);
+            EXPECT_EQ(b.Total_Time, c.times[i]) << "mode " << c.mode << " reading " << c.readings[i];
+        }
+    }
+    EXPECT_EQ(kPcClockRange, range);
 }
 
 TEST(TimeBase, PcClockAndOtherModes) {

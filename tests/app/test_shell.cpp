@@ -232,6 +232,7 @@ struct ConnectRig {
     ConnectionTable table;
     std::vector<std::string> log;  // what the routines and the spreadsheet factory saw
     int32_t interface_status = 0;
+    std::string notice;  // what the routines leave to say
 
     ConnectRig() {
         f.device.Param_ALL_Clear();
@@ -247,6 +248,7 @@ struct ConnectRig {
                              ? " excel-off"
                              : ""));
                     fields.RxFlag = 0;
+                    fields.connection_notice = notice;
                     return k == 1 ? interface_status : 0;
                 };
             }
@@ -379,4 +381,31 @@ TEST(Closing, TrimmedCommentCountsCharactersNotBytes) {
         wide += "受";
     }
     EXPECT_EQ(platform::Utf8ToUtf16(TrimmedComment(wide)).size(), 50u);
+}
+
+// What a connection leaves to say (a failed log file, a replaced log folder, lost frames) stays in
+// the status box after it ended, after the Interface failure when there is one; the next Connect
+// starts without it.
+TEST(Connect, WhatTheConnectionLeftToSayStaysInTheStatusBox) {
+    struct Case {
+        int32_t vender, interface_status;
+        const char* notice;
+        const char* status;
+    };
+    const Case cases[] = {
+        {1, 0, "ログの保存先 /x がないため、/d に保存します。",
+         "ログの保存先 /x がないため、/d に保存します。"},
+        {2, static_cast<int32_t>(0xC000000D), "n", "USB communicate Timeout.　n"},
+        {3, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        ConnectRig rig;
+        rig.f.device.t_select_Vender = c.vender;
+        rig.f.device.t_LogSaveFormat = 2;
+        rig.f.connection_notice = "of an earlier connection";
+        rig.interface_status = c.interface_status;
+        rig.notice = c.notice;
+        rig.Run();
+        EXPECT_EQ(rig.ui.status, c.status) << c.vender;
+    }
 }

@@ -51,6 +51,7 @@ struct Canusb {
     decltype(&::canusb_Open) canusb_Open;
     decltype(&::canusb_VersionInfo) canusb_VersionInfo;
     decltype(&::canusb_Read) canusb_Read;
+    decltype(&::canusb_Status) canusb_Status;
     decltype(&::canusb_Close) canusb_Close;
     Canusb() {
         DRIVERTEST_BIND(lib, canusb_getFirstAdapter);
@@ -58,6 +59,7 @@ struct Canusb {
         DRIVERTEST_BIND(lib, canusb_Open);
         DRIVERTEST_BIND(lib, canusb_VersionInfo);
         DRIVERTEST_BIND(lib, canusb_Read);
+        DRIVERTEST_BIND(lib, canusb_Status);
         DRIVERTEST_BIND(lib, canusb_Close);
     }
 };
@@ -71,6 +73,7 @@ struct Ifcan {
     decltype(&::CanSetConfig) CanSetConfig;
     decltype(&::CanActivate) CanActivate;
     decltype(&::CanReceiveMessage) CanReceiveMessage;
+    decltype(&::CanGetEvent) CanGetEvent;
     decltype(&::CanDeactivate) CanDeactivate;
     Ifcan() {
         DRIVERTEST_BIND(lib, CanOpenPort);
@@ -80,6 +83,7 @@ struct Ifcan {
         DRIVERTEST_BIND(lib, CanSetConfig);
         DRIVERTEST_BIND(lib, CanActivate);
         DRIVERTEST_BIND(lib, CanReceiveMessage);
+        DRIVERTEST_BIND(lib, CanGetEvent);
         DRIVERTEST_BIND(lib, CanDeactivate);
     }
 };

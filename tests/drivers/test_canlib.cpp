@@ -121,6 +121,11 @@ TEST_F(CanlibTest, PredefinedBitRatesAndInitAccess) {
     EXPECT_GE(third, 0) << "init access is free again";
     bench_set_faults(BENCH_KVASER, 0, BENCH_FAULT_CONFIG);
     EXPECT_LT(lib_.canSetBusParams(third, canBITRATE_500K, 5, 2, 1, 1, 0), 0);
+    bench_set_faults(BENCH_KVASER, 0, BENCH_FAULT_SETUP);
+    EXPECT_EQ(lib_.canSetBusOutputControl(third, canDRIVER_NORMAL), canERR_HARDWARE);
+    bench_set_faults(BENCH_KVASER, 0, BENCH_FAULT_BUS_ON);
+    EXPECT_EQ(lib_.canBusOn(third), canERR_HARDWARE);
+    EXPECT_EQ(State(BENCH_KVASER, 0).on_bus, 0);
     lib_.canClose(second);
     lib_.canClose(third);
 }

@@ -137,6 +137,19 @@ TEST_F(CanusbTest, QueueReplaceKeepsTheNewestFrames) {
     EXPECT_EQ(State(BENCH_CANUSB, 0).overruns, 6u);
 }
 
+TEST_F(CanusbTest, StatusSaysThatTheQueueRanOver) {
+    dir_.Write("burst.log", "(1.0) can0 001#\n(1.0) can0 002#\n(1.0) can0 003#\n");
+    Load("bus b rate=500\nlog b burst.log\ncanusb serial=AAAA0001 bus=b queue=2\n");
+    const CANUSB_HANDLE h = Open("AAAA0001", "500", CANUSB_FLAG_TIMESTAMP);
+    EXPECT_EQ(lib_.canusb_Status(h), CANSTATUS_RECEIVE_FIFO_FULL | CANSTATUS_DATA_OVERRUN);
+    EXPECT_EQ(lib_.canusb_Status(h), CANSTATUS_RECEIVE_FIFO_FULL) << "the overrun is said once";
+    canusb_frame f{};
+    ASSERT_EQ(lib_.canusb_Read(h, &f), ERROR_CANUSB_OK);
+    EXPECT_EQ(lib_.canusb_Status(h), 0);
+    lib_.canusb_Close(h);
+    EXPECT_EQ(lib_.canusb_Status(h), ERROR_CANUSB_NOT_OPEN);
+}
+
 TEST_F(CanusbTest, BadHandlesAreRefused) {
     Load("canusb serial=AAAA0001 fault=close\n");
     const CANUSB_HANDLE h = Open("AAAA0001");

@@ -112,6 +112,35 @@ TEST_F(IfcanTest, ConfigurationIsReadModifiedAndWrittenBack) {
     lib_.CanClosePort(h);
 }
 
+TEST_F(IfcanTest, EventsSayThatTheQueueRanOver) {
+    dir_.Write("burst.log", "(1.0) can0 001#\n(1.0) can0 002#\n(1.0) can0 003#\n");
+    Load("bus b rate=500\nlog b burst.log\nifcan port=1 bus=b queue=2\n");
+    const int32_t h = Start("IFCAN1");
+    uint32_t events = 0;
+    ASSERT_EQ(lib_.CanGetEvent(h, &events), IFCAN_ERROR_SUCCESS);
+    EXPECT_EQ(events, CAN_EVENT_RXB_FULL | CAN_EVENT_DETECT_OVERRUN);
+    lib_.CanGetEvent(h, &events);
+    EXPECT_EQ(events, CAN_EVENT_RXB_FULL) << "the overrun is said once";
+    EXPECT_EQ(lib_.CanGetEvent(h, nullptr), IFCAN_ERROR_INVALID_PARAMETER);
+    lib_.CanClosePort(h);
+    EXPECT_EQ(lib_.CanGetEvent(h, &events), IFCAN_ERROR_INVALID_HANDLE);
+}
+
+TEST_F(IfcanTest, ConfigurationWriteAndActivationFaults) {
+    Load("ifcan port=1 fault=setup,buson\n");
+    EXPECT_EQ(State(BENCH_IFCAN, 0).faults, BENCH_FAULT_SETUP | BENCH_FAULT_BUS_ON);
+    bench_set_faults(BENCH_IFCAN, 0, BENCH_FAULT_SETUP);
+    const int32_t h = lib_.CanOpenPort("IFCAN1");
+    IfcanConfig config{};
+    ASSERT_EQ(lib_.CanGetConfig(h, &config), IFCAN_ERROR_SUCCESS);
+    EXPECT_EQ(lib_.CanSetConfig(h, &config), IFCAN_ERROR_USBIO_FAILED);
+    bench_set_faults(BENCH_IFCAN, 0, BENCH_FAULT_BUS_ON);
+    EXPECT_EQ(lib_.CanSetConfig(h, &config), IFCAN_ERROR_SUCCESS);
+    EXPECT_EQ(lib_.CanActivate(h), IFCAN_ERROR_USB_TIMEOUT);
+    EXPECT_EQ(State(BENCH_IFCAN, 0).on_bus, 0);
+    lib_.CanClosePort(h);
+}
+
 TEST_F(IfcanTest, TimeStampsAreMicrosecondsThatRestartEvery429491Milliseconds) {
     dir_.Write("t.log",
                "(10.000000) can0 001#\n"
