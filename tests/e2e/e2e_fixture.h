@@ -71,8 +71,8 @@ inline void WriteCandump(const fs::path& file, const std::vector<LogFrame>& fram
     }
 }
 
-// The csv rows of the run's log files in name order: identifier, data length and data bytes.
-inline std::vector<std::string> CsvRows(const fs::path& dir, size_t* files) {
+// The csv data lines of the run's log files in name order, the time first.
+inline std::vector<std::string> CsvLines(const fs::path& dir, size_t* files) {
     std::vector<fs::path> names;
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() == ".csv") {
@@ -81,7 +81,7 @@ inline std::vector<std::string> CsvRows(const fs::path& dir, size_t* files) {
     }
     std::sort(names.begin(), names.end());
     *files = names.size();
-    std::vector<std::string> rows;
+    std::vector<std::string> lines;
     for (const fs::path& file : names) {
         std::istringstream in(platform::Cp932ToUtf8(platform::ReadFileBytes(file, 1 << 28).value_or("")));
         std::string line;
@@ -91,11 +91,20 @@ inline std::vector<std::string> CsvRows(const fs::path& dir, size_t* files) {
                 line.pop_back();
             }
             if (data) {
-                rows.push_back(line.substr(line.find(',') + 1));
+                lines.push_back(line);
             } else if (line.find("D1,D2") != std::string::npos) {
                 data = true;
             }
         }
+    }
+    return lines;
+}
+
+// The csv rows of the run's log files in name order: identifier, data length and data bytes.
+inline std::vector<std::string> CsvRows(const fs::path& dir, size_t* files) {
+    std::vector<std::string> rows = CsvLines(dir, files);
+    for (std::string& row : rows) {
+        row.erase(0, row.find(',') + 1);
     }
     return rows;
 }
@@ -162,12 +171,15 @@ struct RunResult {
     uint64_t overruns = 0;
     uint64_t delivered = 0;
     double disconnect_ms = 0;  // from the Disconnect click to the end of the connection
+    std::string status_after;  // the status box once the connection has ended
+    std::string view_after;    // the table in the view once the connection has ended
 };
 
 // Starts the program in the folder, connects to the selector entry, disconnects once `done` holds
-// (polled every 50 ms), closes the program.
+// (polled every 50 ms, after `watch` has seen the window), closes the program.
 inline RunResult RunProgram(const fs::path& folder, int entry, int kind,
-                            const std::function<bool(FolderBench&)>& done, bool snapshot = false) {
+                            const std::function<bool(FolderBench&)>& done, bool snapshot = false,
+                            const std::function<void(app::Form1&)>& watch = {}) {
     RunResult result;
     FolderBench bench(folder);
     app::Form1 w(folder);
@@ -209,6 +221,9 @@ inline RunResult RunProgram(const fs::path& folder, int entry, int kind,
         if (snapshot && polls == 10) {
             QTest::mouseClick(w.Bt_SaveFile, Qt::LeftButton);  // the table while connected
         }
+        if (watch) {
+            watch(w);
+        }
         if (done(bench) && w.Bt_Disconnect->isEnabled()) {
             disconnect_clicked = std::chrono::steady_clock::now();
             QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
@@ -224,6 +239,8 @@ inline RunResult RunProgram(const fs::path& folder, int entry, int kind,
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     result.cpu_seconds = CpuSeconds() - cpu0;
     poll.stop();
+    result.status_after = w.TB_Status->text().toStdString();
+    result.view_after = w.RTB_MainView->toPlainText().toStdString();
     const bench_adapter_state s = bench.State(kind);
     result.overruns = s.overruns;
     result.delivered = s.delivered;
