@@ -297,17 +297,13 @@ class KvaserSteps : public KindSteps {
         if (!Succeeded("canSetBusParams", driver_.canSetBusParams(handle_, rate_, 5, 2, 1, 1, 0))) {
             return false;
         }
-        if (port.device.t_silent_mode == 0) {
-            return Succeeded(
-                "canSetBusOutputControl",
-                driver_.canSetBusOutputControl(handle_, static_cast<uint32_t>(u_.canDRIVER_NORMAL)));
+        const int32_t silent = port.device.t_silent_mode;
+        if (silent != 0 && silent != 1) {
+            return true;  // any other value sets no output mode
         }
-        if (port.device.t_silent_mode == 1) {
-            return Succeeded(
-                "canSetBusOutputControl",
-                driver_.canSetBusOutputControl(handle_, static_cast<uint32_t>(u_.canDRIVER_SILENT)));
-        }
-        return true;
+        const int32_t output = silent == 0 ? u_.canDRIVER_NORMAL : u_.canDRIVER_SILENT;
+        return Succeeded("canSetBusOutputControl",
+                         driver_.canSetBusOutputControl(handle_, static_cast<uint32_t>(output)));
     }
     bool GoOnBus() override { return Succeeded("canBusOn", driver_.canBusOn(handle_)); }
     ReadOutcome Read(Frame& f, const ConnectionWindow& w) override {
@@ -408,8 +404,10 @@ class ConnectionStatus final : public platform::TextBox {
         Show();
     }
     void AddLossReports(uint64_t reports) {
-        loss_reports_ += reports;
-        Show();
+        if (reports > 0) {
+            loss_reports_ += reports;
+            Show();
+        }
     }
     void SetKeyTableFull() {
         key_table_full_ = true;
@@ -524,9 +522,7 @@ class ReceiveLoop {
         std::optional<platform::TimerResolution> resolution(std::in_place);
 
         Loop();
-        if (const uint64_t reports = kind_.TakeLossReports(); reports > 0) {
-            status_.AddLossReports(reports);  // what the adapter said since the last pump
-        }
+        status_.AddLossReports(kind_.TakeLossReports());  // what the adapter said since the last pump
 
         for (const CloseStep step : kind_.Order()) {
             switch (step) {
@@ -581,9 +577,7 @@ class ReceiveLoop {
             last_pump = now;
             if (now - last_loss_poll >= kLossPollInterval) {
                 last_loss_poll = now;
-                if (const uint64_t reports = kind_.TakeLossReports(); reports > 0) {
-                    status_.AddLossReports(reports);
-                }
+                status_.AddLossReports(kind_.TakeLossReports());
             }
         };
         Frame f;
