@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -182,6 +183,13 @@ std::string VersionText(int32_t version) {
     return std::string(buf, res.ptr);
 }
 
+// The dividing ratio scales every adapter time. One that is not a positive number, or so large that a
+// time a connection can count (below 2^64 adapter units) becomes infinite, would spoil every logged
+// time; any other value, also one outside the dialog's range, is the user's.
+bool UsableDividingRatio(double ratio) {
+    return ratio > 0 && std::isfinite(ratio * 0x1p64);
+}
+
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -251,6 +259,9 @@ int32_t Setting_Load(ELM327_Info& device, platform::MessageBoxes& boxes,
         if (take) {
             CopyField(device, stored, f.member);
         }
+    }
+    if (!UsableDividingRatio(device.t_dividend_ratio)) {
+        device.t_dividend_ratio = kDefaultDividingRatio;
     }
     return kLoadTakenOver;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "platform/file_io.h"
@@ -183,12 +184,13 @@ TEST(ConfigFile, ForeignOrDamagedFilesAreRejectedOrLoadSafely) {
     EXPECT_FALSE(empty.file_left);
     EXPECT_EQ(empty.device, ELM327_Info());
 
-    // A record cut inside block A: the rest reads as 0 and empty texts, which the loader takes over.
+    // A record cut inside block A: the rest reads as 0 and empty texts, which the loader takes over,
+    // but for a dividing ratio of 0, which would make every time 0.
     const std::string full = EncodeConfigRecord(Changed());
     const Loaded cut = LoadFrom(full.substr(0, 150));
     EXPECT_EQ(cut.result, kLoadTakenOver);
     EXPECT_EQ(cut.device.t_LogComment, "");
-    EXPECT_EQ(cut.device.t_dividend_ratio, 0.0);
+    EXPECT_EQ(cut.device.t_dividend_ratio, 1.0);
 
     // Every prefix and a batch of random damage: never a crash.
     for (size_t n = 0; n <= full.size(); n += 7) {
@@ -202,6 +204,40 @@ TEST(ConfigFile, ForeignOrDamagedFilesAreRejectedOrLoadSafely) {
         }
         bytes.resize(rng() % (bytes.size() + 64), '\xff');
         LoadFrom(bytes);
+    }
+}
+
+TEST(ConfigFile, ADividingRatioThatWouldSpoilEveryTimeTakesItsDefault) {
+    struct Case {
+        double stored;
+        double loaded;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        // Every logged time NaN, infinite, 0 or running backwards.
+        {std::numeric_limits<double>::quiet_NaN(), 1.0},
+        {inf, 1.0},
+        {-inf, 1.0},
+        {0.0, 1.0},
+        {-0.0, 1.0},
+        {-2.5, 1.0},
+        {1e308, 1.0},  // the times overflow to infinity within milliseconds
+        // A ratio the user may have written by hand stays, inside the dialog's range or not.
+        {20.0, 20.0},
+        {0.1, 0.1},
+        {1e-6, 1e-6},
+        {1e200, 1e200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ELM327_Info d = Changed();
+        d.t_dividend_ratio = c.stored;
+        Loaded l = LoadFrom(EncodeConfigRecord(d));
+        EXPECT_EQ(l.result, kLoadTakenOver);
+        EXPECT_EQ(l.device.t_dividend_ratio, c.loaded);
+        // Everything else is taken over as it was stored.
+        l.device.t_dividend_ratio = d.t_dividend_ratio = 0;
+        EXPECT_EQ(l.device, d);
     }
 }
 
