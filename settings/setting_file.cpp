@@ -1,6 +1,7 @@
 #include "settings/setting_file.h"
 
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -266,18 +267,18 @@ int32_t Setting_Load(ELM327_Info& device, platform::MessageBoxes& boxes,
     return kLoadTakenOver;
 }
 
-bool Setting_Save(const ELM327_Info& device, const std::filesystem::path& folder) {
+platform::WriteOutcome Setting_Save(const ELM327_Info& device, const std::filesystem::path& folder) {
     if (!platform::FolderExists(folder)) {
-        return false;
+        return {ENOENT};
     }
     return platform::WriteFileAtomically(folder / kConfigFileName, EncodeConfigRecord(device));
 }
 
-void LogList_Save(const platform::RichText& view, const std::filesystem::path& folder) {
+platform::WriteOutcome LogList_Save(const platform::RichText& view, const std::filesystem::path& folder) {
     if (folder.empty() || !platform::FolderExists(folder)) {
-        return;
+        return {ENOENT};
     }
-    platform::WriteFileAtomically(folder / kLogListFileName, view.TextRTF());
+    return platform::WriteFileAtomically(folder / kLogListFileName, view.TextRTF());
 }
 
 void LogList_Load(platform::RichText& view, const std::filesystem::path& folder) {
@@ -290,6 +291,11 @@ void LogList_Load(platform::RichText& view, const std::filesystem::path& folder)
         return;
     }
     view.SetTextRTF(*bytes);
+}
+
+void RemoveUnfinishedSaves(const std::filesystem::path& folder) {
+    platform::RemoveUnfinishedWrites(folder / kConfigFileName);
+    platform::RemoveUnfinishedWrites(folder / kLogListFileName);
 }
 
 }  // namespace settings

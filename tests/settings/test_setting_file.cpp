@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <random>
 
@@ -241,13 +243,54 @@ TEST(ConfigFile, ADividingRatioThatWouldSpoilEveryTimeTakesItsDefault) {
     }
 }
 
+TEST(ConfigFile, OnlyTheTemporaryFilesOfUnfinishedSavesAreRemoved) {
+    const fs::path dir = FreshFolder("unfinished");
+    const fs::path other = FreshFolder("unfinished-other");
+    std::ofstream(other / "kept") << "x";
+    const char* removed[] = {"config.dat.aB3dE9", "lglist.dat.ZZZZZZ", "config.dat.000000"};
+    const char* kept[] = {
+        "config.dat",
+        "lglist.dat",
+        "config.dat.aB3dE",  // five letters
+        "config.dat.aB3dE9x",
+        "config.dat.aB-dE9",
+        "config.dat.aB3dE9~",
+        "config.datXaB3dE9",
+        "lglist.dat.aB3dE9.bak",
+        "settings.dat.aB3dE9",
+        "xconfig.dat.aB3dE9",
+        "Config.dat.aB3dE9",
+    };
+    for (const char* name : removed) {
+        std::ofstream(dir / name) << "partial";
+    }
+    for (const char* name : kept) {
+        std::ofstream(dir / name) << "kept";
+    }
+    fs::create_directory(dir / "config.dat.FOLDER");                // not a file
+    fs::create_symlink(other / "kept", dir / "lglist.dat.LINK12");  // a link, not a file
+    fs::create_directory_symlink(other, dir / "config.dat.LINK34");
+    RemoveUnfinishedSaves(dir);
+    for (const char* name : removed) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / name))) << name;
+    }
+    for (const char* name : kept) {
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "config.dat.FOLDER"));
+    EXPECT_TRUE(fs::is_symlink(dir / "lglist.dat.LINK12"));
+    EXPECT_TRUE(fs::is_symlink(dir / "config.dat.LINK34"));
+    EXPECT_TRUE(fs::exists(other / "kept"));
+    RemoveUnfinishedSaves(dir / "gone");  // no folder: nothing to do, no failure
+}
+
 TEST(ConfigFile, MissingFileAndMissingFolder) {
     const fs::path dir = FreshFolder("missing");
     ELM327_Info d;
     ScriptedBoxes boxes;
     EXPECT_EQ(Setting_Load(d, boxes, dir), kLoadNoFile);
     EXPECT_EQ(d, ELM327_Info());
-    EXPECT_FALSE(Setting_Save(d, dir / "gone"));
+    EXPECT_EQ(Setting_Save(d, dir / "gone").error, ENOENT);
     EXPECT_FALSE(fs::exists(dir / "gone"));
 }
 
