@@ -677,7 +677,8 @@ void Form1::closeEvent(QCloseEvent* event) {
     }
     QCoreApplication::processEvents();
     StoreAtClosing(*this, S(TB_LogComment->text()),
-                   platform::qt::FromQTextDocument(*RTB_MainView->document()), program_folder_);
+                   platform::qt::FromQTextDocument(*RTB_MainView->document()), program_folder_,
+                   *active_boxes_);
     SaveUnwrittenFrames();
     UnloadOtherWindows();
     event->accept();

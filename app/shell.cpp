@@ -5,6 +5,7 @@
 
 #include "adapters/discovery.h"
 #include "app/environment_check.h"
+#include "logging/log_folders.h"
 #include "platform/text_codec.h"
 #include "settings/setting_file.h"
 
@@ -46,6 +47,7 @@ bool RunStartup(MainFields& f, adapters::DriverLibraries& drivers, StartupUi& ui
     if (mask < 1) {
         return false;
     }
+    PassOver([&] { settings::RemoveUnfinishedSaves(program_folder); });
     PassOver([&] { settings::Setting_Load(f.device, ui.Boxes(), program_folder); });
 
     if (f.device.t_TERMS_OF_USE == 0) {
@@ -236,14 +238,26 @@ bool ClosingRefused(const MainFields& f, bool view_locked, bool formbg_timer_ena
 }
 
 void StoreAtClosing(MainFields& f, const std::string& comment_text, const platform::RichText& view,
-                    const std::filesystem::path& program_folder) {
+                    const std::filesystem::path& program_folder, platform::MessageBoxes& boxes) {
     if (f.ApplicationOpenFlag != 1) {
         return;
     }
     f.device.t_LogComment = TrimmedComment(comment_text);
-    settings::LogList_Save(view, program_folder);
+    std::string failures;
+    const auto say = [&](const char* what, const char* file, platform::WriteOutcome outcome) {
+        if (!outcome) {
+            failures += std::string(what) + (program_folder / file).string() + " に保存できませんでした（" +
+                        logging::FailureReason(outcome.error) + "）。\r\n";
+        }
+    };
+    say("表示中の表を ", settings::kLogListFileName, settings::LogList_Save(view, program_folder));
     if (f.device.t_TERMS_OF_USE == 1) {
-        settings::Setting_Save(f.device, program_folder);
+        say("設定とコメントを ", settings::kConfigFileName, settings::Setting_Save(f.device, program_folder));
+    }
+    if (!failures.empty()) {
+        failures.resize(failures.size() - 2);
+        boxes.Show({failures, f.device.Application_title, platform::MsgButtons::Ok,
+                    platform::MsgIcon::Critical, platform::MsgAnswer::Ok});
     }
 }
 

@@ -123,8 +123,9 @@ bool ClosingRefused(const MainFields& f, bool view_locked, bool formbg_timer_ena
 namespace app {
 
 // What closing stores after a completed start-up: the comment, the table (lglist.dat) and, when
-// the terms were accepted, the settings (config.dat).
+// the terms were accepted, the settings (config.dat). A file that could not be written is said in
+// one message, with the reason; closing goes on.
 void StoreAtClosing(MainFields& f, const std::string& comment_text, const platform::RichText& view,
-                    const std::filesystem::path& program_folder);
+                    const std::filesystem::path& program_folder, platform::MessageBoxes& boxes);
 
 }  // namespace app

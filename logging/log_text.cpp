@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/workbook/workbook.h"
+
 namespace logging {
 namespace {
 
@@ -214,10 +216,10 @@ size_t FormatFrameTime(double ms, char* out) {
         return 1;
     }
     if (!std::isfinite(ms)) {
-        const char* text = std::isnan(ms) ? "NaN" : ms > 0 ? "Infinity" : "-Infinity";
-        const size_t n = std::strlen(text);
-        std::memcpy(out, text, n);
-        return n;
+        // The same text as a workbook cell of that time holds.
+        const std::string_view text = platform::workbook::NonFiniteText(ms);
+        std::memcpy(out, text.data(), text.size());
+        return text.size();
     }
     // Whole times, the usual case, need no digit search.
     if (std::fabs(ms) < 1e15 && ms == std::trunc(ms)) {

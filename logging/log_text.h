@@ -26,7 +26,8 @@ inline constexpr size_t kTimeTextMax = 32;
 // Writes a frame time (ms) in the general number format and returns its length: the digits without
 // thousands separators and, only when there is a fraction, a point and the fraction's digits, with
 // at most 15 significant digits ("1500", "1512.75", "0.1"). Values of 1E+15 and more, or below
-// 1E-04, are written with an exponent ("1E+15", "1.5E-05").
+// 1E-04, are written with an exponent ("1E+15", "1.5E-05"). A time that is not finite is written
+// "NaN", "Infinity" or "-Infinity".
 size_t FormatFrameTime(double ms, char* out);
 std::string FrameTimeText(double ms);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -62,21 +63,59 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, size
     return data;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::string tmp = path.string() + ".XXXXXX";
-    Fd fd(::mkstemp(tmp.data()));
-    if (fd.get() < 0) {
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+
+// Whether name is the name of a temporary file of WriteFileAtomically(target): the target's name,
+// and in place of each X of the suffix a letter or digit, as mkstemp picks them.
+bool IsTemporaryNameOf(std::string_view name, std::string_view target) {
+    if (name.size() != target.size() + kTemporarySuffix.size() || !name.starts_with(target) ||
+        name[target.size()] != '.') {
         return false;
     }
+    const std::string_view picked = name.substr(target.size() + 1);
+    return std::all_of(picked.begin(), picked.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+}
+
+}  // namespace
+
+WriteOutcome WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    std::string tmp = path.string() + std::string(kTemporarySuffix);
+    Fd fd(::mkstemp(tmp.data()));
+    if (fd.get() < 0) {
+        return {errno};
+    }
     ::fchmod(fd.get(), 0644);
-    bool ok = WriteAll(fd.get(), bytes);
-    ok = ok && ::fsync(fd.get()) == 0;
-    ok = fd.Close() && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    int error = 0;
+    if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
+        error = errno;
+    }
+    if (!fd.Close() && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
         ::unlink(tmp.c_str());
     }
-    return ok;
+    return {error};
+}
+
+void RemoveUnfinishedWrites(const std::filesystem::path& path) {
+    const std::string target = path.filename().string();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code ignored;
+        if (IsTemporaryNameOf(it->path().filename().string(), target) &&
+            it->symlink_status(ignored).type() == std::filesystem::file_type::regular) {
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
 }
 
 }  // namespace platform

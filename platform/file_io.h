@@ -30,8 +30,19 @@ bool WriteAll(int fd, std::string_view bytes);
 // Reads at most max_bytes bytes from the start of a regular file; nothing when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, size_t max_bytes);
 
-// Writes bytes to a new temporary file beside path, flushes it to disk and renames it over path,
-// so that path holds either its old content or the whole new content, never a part.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// The outcome of a write: done, or the errno value that stopped it.
+struct WriteOutcome {
+    int error = 0;
+    explicit operator bool() const { return error == 0; }
+};
+
+// Writes bytes to a new temporary file beside path (its name and "." and six letters or digits),
+// flushes it to disk and renames it over path, so that path holds either its old content or the
+// whole new content, never a part.
+WriteOutcome WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes the temporary files of writes to path that never finished (the program was killed
+// between creating and renaming one). Only regular files of exactly that name pattern go.
+void RemoveUnfinishedWrites(const std::filesystem::path& path);
 
 }  // namespace platform

@@ -30,7 +30,7 @@ void ELM327_Info::Param_ALL_Clear() {
     t_silent_mode = 0;
     t_ViewCaution = 1;
     t_Timer_Mode = 0;
-    t_dividend_ratio = 1.0;
+    t_dividend_ratio = kDefaultDividingRatio;
     t_LogSaveFormat = 1;
     t_Excel_soft = 1;
     t_Excel_Format = 1;

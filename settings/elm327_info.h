@@ -29,6 +29,9 @@ class Table8 {
 // Sets rows 0 to max of the table to value; nothing when max is below 0.
 void Arayy_ALL_Clear_zero_long(int32_t Arayy_MAX, int32_t SetValue, Table8& Arayy);
 
+// The default dividing ratio of the adapter's time stamps.
+inline constexpr double kDefaultDividingRatio = 1.0;
+
 class ELM327_Info {
   public:
     ELM327_Info() { Param_ALL_Clear(); }

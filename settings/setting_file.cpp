@@ -1,7 +1,9 @@
 #include "settings/setting_file.h"
 
 #include <bit>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -182,6 +184,13 @@ std::string VersionText(int32_t version) {
     return std::string(buf, res.ptr);
 }
 
+// The dividing ratio scales every adapter time. One that is not a positive number, or so large that a
+// time a connection can count (below 2^64 adapter units) becomes infinite, would spoil every logged
+// time; any other value, also one outside the dialog's range, is the user's.
+bool UsableDividingRatio(double ratio) {
+    return ratio > 0 && std::isfinite(ratio * 0x1p64);
+}
+
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -252,21 +261,24 @@ int32_t Setting_Load(ELM327_Info& device, platform::MessageBoxes& boxes,
             CopyField(device, stored, f.member);
         }
     }
+    if (!UsableDividingRatio(device.t_dividend_ratio)) {
+        device.t_dividend_ratio = kDefaultDividingRatio;
+    }
     return kLoadTakenOver;
 }
 
-bool Setting_Save(const ELM327_Info& device, const std::filesystem::path& folder) {
+platform::WriteOutcome Setting_Save(const ELM327_Info& device, const std::filesystem::path& folder) {
     if (!platform::FolderExists(folder)) {
-        return false;
+        return {ENOENT};
     }
     return platform::WriteFileAtomically(folder / kConfigFileName, EncodeConfigRecord(device));
 }
 
-void LogList_Save(const platform::RichText& view, const std::filesystem::path& folder) {
+platform::WriteOutcome LogList_Save(const platform::RichText& view, const std::filesystem::path& folder) {
     if (folder.empty() || !platform::FolderExists(folder)) {
-        return;
+        return {ENOENT};
     }
-    platform::WriteFileAtomically(folder / kLogListFileName, view.TextRTF());
+    return platform::WriteFileAtomically(folder / kLogListFileName, view.TextRTF());
 }
 
 void LogList_Load(platform::RichText& view, const std::filesystem::path& folder) {
@@ -279,6 +291,11 @@ void LogList_Load(platform::RichText& view, const std::filesystem::path& folder)
         return;
     }
     view.SetTextRTF(*bytes);
+}
+
+void RemoveUnfinishedSaves(const std::filesystem::path& folder) {
+    platform::RemoveUnfinishedWrites(folder / kConfigFileName);
+    platform::RemoveUnfinishedWrites(folder / kLogListFileName);
 }
 
 }  // namespace settings

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/message_box.h"
 #include "platform/rich_text.h"
 #include "settings/elm327_info.h"
@@ -26,19 +27,26 @@ inline constexpr int32_t kLoadErrorAfterTakeOver = -3;
 std::string EncodeConfigRecord(const ELM327_Info& device);
 
 // Reads config.dat from the folder into device: identity test, version test (asking the take-over
-// question for older data), take-over. A rejected file is deleted.
+// question for older data), take-over. A rejected file is deleted. A stored value that would spoil
+// every logged time (a dividing ratio that is not a positive number or overflows the times) takes
+// its default.
 int32_t Setting_Load(ELM327_Info& device, platform::MessageBoxes& boxes, const std::filesystem::path& folder);
 
-// Writes config.dat into the folder (nothing when the folder does not exist); the new file replaces
-// the old one whole. False when it could not be written.
-bool Setting_Save(const ELM327_Info& device, const std::filesystem::path& folder);
+// Writes config.dat into the folder (nothing when the folder does not exist: ENOENT); the new file
+// replaces the old one whole. The outcome says why it could not be written.
+platform::WriteOutcome Setting_Save(const ELM327_Info& device, const std::filesystem::path& folder);
 
 // The take-over question's text for the program version and the stored data version.
 std::string TakeOverQuestionText(int32_t program_version, int32_t data_version);
 
-// lglist.dat: the view's document as rich text. Loading replaces the document only when the file
-// exists and reads as rich text.
-void LogList_Save(const platform::RichText& view, const std::filesystem::path& folder);
+// lglist.dat: the view's document as rich text. Saving writes nothing when the folder is not given
+// or does not exist (ENOENT). Loading replaces the document only when the file exists and reads as
+// rich text.
+platform::WriteOutcome LogList_Save(const platform::RichText& view, const std::filesystem::path& folder);
 void LogList_Load(platform::RichText& view, const std::filesystem::path& folder);
+
+// Removes what saves of config.dat and lglist.dat into the folder left when the program was killed
+// in the middle of one: their temporary files.
+void RemoveUnfinishedSaves(const std::filesystem::path& folder);
 
 }  // namespace settings

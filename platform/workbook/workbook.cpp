@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <utility>
 
 #include "platform/workbook/shared.h"
@@ -168,6 +169,16 @@ bool Range::IsValid() const {
            last_row <= kMaxRows && last_col <= kMaxColumns;
 }
 
+std::string_view NonFiniteText(double value) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "Infinity" : "-Infinity";
+    }
+    return {};
+}
+
 std::optional<Range> ParseRange(std::string_view a1) {
     const size_t colon = a1.find(':');
     const auto first = ParseRef(a1.substr(0, colon));
@@ -245,6 +256,9 @@ bool Sheet::SetText(int row, int col, std::string_view utf8) {
 }
 
 bool Sheet::SetNumber(int row, int col, double value) {
+    if (!std::isfinite(value)) {
+        return SetText(row, col, NonFiniteText(value));
+    }
     detail::Cell* cell = CellForWrite(row, col);
     if (cell == nullptr) {
         return false;

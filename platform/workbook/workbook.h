@@ -76,6 +76,9 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
+// The text of a number that is not finite: "NaN", "Infinity" or "-Infinity"; empty for a finite one.
+std::string_view NonFiniteText(double value);
+
 // "A1" or "H1:K2" (upper or lower case, corners in any order); nothing when not a cell range.
 std::optional<Range> ParseRange(std::string_view a1);
 
@@ -138,7 +141,8 @@ class Sheet {
 
     // Values. A row or column outside the sheet is ignored and gives false. The empty text empties
     // the cell, as assigning "" does. Text that is not valid UTF-8 gets U+FFFD in place of the bad
-    // bytes. Setting a value keeps the cell's format.
+    // bytes. A number that is not finite, which neither file format holds, is kept as its text
+    // (NonFiniteText). Setting a value keeps the cell's format.
     bool SetText(int row, int col, std::string_view utf8);
     bool SetNumber(int row, int col, double value);
     bool ClearValue(int row, int col);

@@ -1,10 +1,13 @@
 // The main window in-process (QT_QPA_PLATFORM=offscreen): first start with the terms window,
 // the controls while connected, refused and allowed closing, what closing stores.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 #include "app/form1.h"
 #include "program_folder.h"
@@ -38,6 +41,42 @@ void AnswerTermsWhenShown(bool agree) {
         AnswerTermsWhenShown(agree);
     });
 }
+
+// A program folder whose config.dat has the terms accepted (and whatever else `accepted` holds).
+fs::path AcceptedFolder(const std::string& name, const std::string& bench,
+                        settings::ELM327_Info accepted = settings::ELM327_Info()) {
+    const fs::path folder = MakeProgramFolder(name, bench);
+    accepted.t_TERMS_OF_USE = 1;
+    EXPECT_TRUE(settings::Setting_Save(accepted, folder));
+    return folder;
+}
+
+// Makes a folder read-only for as long as it lives: a read-only bind mount over it as root (who may
+// write anywhere else), its permissions otherwise.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const fs::path& folder) : folder_(folder), root_(geteuid() == 0) {
+        const std::string f = "'" + folder.string() + "'";
+        ok_ =
+            root_
+                ? std::system(("mount --bind " + f + " " + f + " && mount -o remount,bind,ro " + f + " " + f)
+                                  .c_str()) == 0
+                : ::chmod(folder.c_str(), 0555) == 0;
+    }
+    ~ReadOnlyFolder() {
+        if (root_) {
+            std::system(("umount '" + folder_.string() + "' 2>/dev/null").c_str());
+        } else {
+            ::chmod(folder_.c_str(), 0755);
+        }
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    fs::path folder_;
+    bool root_;
+    bool ok_ = false;
+};
 
 }  // namespace
 
@@ -104,11 +143,9 @@ TEST(MainWindow, DecliningTheTermsEndsWithTheMessageAndStoresNothing) {
 }
 
 TEST(MainWindow, ConnectLocksTheControlsAndClosingWaitsForDisconnect) {
-    const fs::path folder = MakeProgramFolder("gui-connect", testing_support::kOneOfEach);
-    settings::ELM327_Info accepted;
-    accepted.t_TERMS_OF_USE = 1;
-    accepted.t_LogSaveFormat = 2;
-    ASSERT_TRUE(settings::Setting_Save(accepted, folder));
+    settings::ELM327_Info csv;
+    csv.t_LogSaveFormat = 2;
+    const fs::path folder = AcceptedFolder("gui-connect", testing_support::kOneOfEach, csv);
     app::Form1 w(folder);
     ScriptedBoxes boxes;
     w.UseMessageBoxes(boxes);
@@ -150,11 +187,35 @@ TEST(MainWindow, ConnectLocksTheControlsAndClosingWaitsForDisconnect) {
     EXPECT_TRUE(fs::exists(folder / "lglist.dat"));
 }
 
+TEST(MainWindow, ClosingInAReadOnlyProgramFolderSaysWhatIsLostAndStillCloses) {
+    const fs::path folder = AcceptedFolder("gui-readonly", testing_support::kOneOfEach);
+    const std::string before = testing_support::ReadAll(folder / "config.dat");
+    app::Form1 w(folder);
+    ScriptedBoxes boxes;
+    w.UseMessageBoxes(boxes);
+    ASSERT_TRUE(w.Load());
+    w.show();
+    w.TB_LogComment->setText(QStringLiteral("試験"));
+    {
+        const ReadOnlyFolder read_only(folder);
+        ASSERT_TRUE(read_only.ok());
+        EXPECT_TRUE(w.close());
+        EXPECT_FALSE(w.isVisible());
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const platform::MessageRequest& m = boxes.shown[0];
+    EXPECT_EQ(m.caption, "Tesmaro Ver1.23");
+    EXPECT_EQ(m.icon, platform::MsgIcon::Critical);
+    const std::string why = geteuid() == 0 ? "（読み取り専用の場所です）" : "（書き込む権限がありません）";
+    EXPECT_EQ(m.text, "表示中の表を " + (folder / "lglist.dat").string() + " に保存できませんでした" + why +
+                          "。\r\n設定とコメントを " + (folder / "config.dat").string() +
+                          " に保存できませんでした" + why + "。");
+    EXPECT_EQ(testing_support::ReadAll(folder / "config.dat"), before);
+    EXPECT_FALSE(fs::exists(folder / "lglist.dat"));
+}
+
 TEST(MainWindow, NoAdapterEndsStartUpWithItsMessage) {
-    const fs::path folder = MakeProgramFolder("gui-none", "bus quiet rate=500\n");
-    settings::ELM327_Info accepted;
-    accepted.t_TERMS_OF_USE = 1;
-    ASSERT_TRUE(settings::Setting_Save(accepted, folder));
+    const fs::path folder = AcceptedFolder("gui-none", "bus quiet rate=500\n");
     const std::string before = testing_support::ReadAll(folder / "config.dat");
     {
         app::Form1 w(folder);
@@ -171,10 +232,7 @@ TEST(MainWindow, NoAdapterEndsStartUpWithItsMessage) {
 }
 
 TEST(AboutWindow, ShowsTheTitleAndMakerAndHidesOnOk) {
-    const fs::path folder = MakeProgramFolder("gui-about", testing_support::kOneOfEach);
-    settings::ELM327_Info accepted;
-    accepted.t_TERMS_OF_USE = 1;
-    ASSERT_TRUE(settings::Setting_Save(accepted, folder));
+    const fs::path folder = AcceptedFolder("gui-about", testing_support::kOneOfEach);
     app::Form1 w(folder);
     ASSERT_TRUE(w.Load());
     w.menu_help_version->trigger();

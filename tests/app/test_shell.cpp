@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/shell.h"
 #include "platform/file_io.h"
@@ -147,6 +148,22 @@ TEST(Startup, TermsAlreadyAcceptedSkipTheWindowAndOtherValuesEndTheProgram) {
                   "了します。");
         EXPECT_TRUE(s.ui.entries.empty());
     }
+}
+
+TEST(Startup, RemovesTheTemporaryFilesOfASaveThatWasKilled) {
+    const fs::path folder = MakeProgramFolder("startup-unfinished", testing_support::kOneOfEach);
+    settings::ELM327_Info accepted;
+    accepted.t_TERMS_OF_USE = 1;
+    ASSERT_TRUE(settings::Setting_Save(accepted, folder));
+    std::ofstream(folder / "config.dat.q7Xa2Z") << "half a record";
+    std::ofstream(folder / "lglist.dat.00AbZz") << "{\\rtf1";
+    std::ofstream(folder / "notes.txt") << "the user's";
+    Startup s(folder);
+    ASSERT_TRUE(s.Run());
+    EXPECT_FALSE(fs::exists(folder / "config.dat.q7Xa2Z"));
+    EXPECT_FALSE(fs::exists(folder / "lglist.dat.00AbZz"));
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    EXPECT_TRUE(fs::exists(folder / "config.dat"));
 }
 
 TEST(Startup, OnlySomeDriverLibrariesSearchOnlyThoseKinds) {
@@ -358,19 +375,49 @@ TEST(Closing, RefusedWhileConnectedAndStoresOnlyAfterACompletedStartup) {
     const fs::path dir = testing_support::FreshFolder("closing");
     platform::RichText view;
     view.SetText(u"table\r\n");
-    StoreAtClosing(f, " new ", view, dir);  // start-up not completed: nothing stored
+    ScriptedBoxes boxes;
+    StoreAtClosing(f, " new ", view, dir, boxes);  // start-up not completed: nothing stored
     EXPECT_FALSE(fs::exists(dir / "lglist.dat"));
     EXPECT_EQ(f.device.t_LogComment, "ＣＡＮ受信ログ");
 
     f.ApplicationOpenFlag = 1;
-    StoreAtClosing(f, " new ", view, dir);  // terms not accepted: the table only
+    StoreAtClosing(f, " new ", view, dir, boxes);  // terms not accepted: the table only
     EXPECT_TRUE(fs::exists(dir / "lglist.dat"));
     EXPECT_FALSE(fs::exists(dir / "config.dat"));
     EXPECT_EQ(f.device.t_LogComment, "new");
     f.device.t_TERMS_OF_USE = 1;
-    StoreAtClosing(f, std::string(60, 'c'), view, dir);
+    StoreAtClosing(f, std::string(60, 'c'), view, dir, boxes);
     EXPECT_TRUE(fs::exists(dir / "config.dat"));
     EXPECT_EQ(f.device.t_LogComment, std::string(50, 'c'));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(Closing, AStoreThatFailsIsSaidInOneMessageNamingEachFileAndWhy) {
+    MainFields f;
+    f.device.Param_ALL_Clear();
+    f.ApplicationOpenFlag = 1;
+    f.device.t_TERMS_OF_USE = 1;
+    platform::RichText view;
+    view.SetText(u"table\r\n");
+    const fs::path gone = testing_support::FreshFolder("closing-gone") / "program";
+    ScriptedBoxes boxes;
+    StoreAtClosing(f, "new", view, gone, boxes);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const platform::MessageRequest& m = boxes.shown[0];
+    EXPECT_EQ(m.text, "表示中の表を " + (gone / "lglist.dat").string() +
+                          " に保存できませんでした（フォルダが見つかりません）。\r\n設定とコメントを " +
+                          (gone / "config.dat").string() +
+                          " に保存できませんでした（フォルダが見つかりません）。");
+    EXPECT_EQ(m.caption, "Tesmaro Ver1.23");
+    EXPECT_EQ(m.icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(m.buttons, platform::MsgButtons::Ok);
+
+    // Without the terms accepted only the table is stored, so only the table can fail.
+    f.device.t_TERMS_OF_USE = 0;
+    boxes.shown.clear();
+    StoreAtClosing(f, "new", view, gone, boxes);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.find("config.dat"), std::string::npos) << boxes.shown[0].text;
 }
 
 TEST(Closing, TrimmedCommentCountsCharactersNotBytes) {

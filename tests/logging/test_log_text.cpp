@@ -35,6 +35,10 @@ TEST(LogText, FrameTimesInTheGeneralNumberFormat) {
         {0.0001, "0.0001"},
         {0.000015, "1.5E-05"},
         {-20.5, "-20.5"},
+        // A time that is not finite still makes one readable csv field.
+        {std::nan(""), "NaN"},
+        {HUGE_VAL, "Infinity"},
+        {-HUGE_VAL, "-Infinity"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FrameTimeText(c.ms), c.text) << c.ms;

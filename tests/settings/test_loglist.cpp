@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -77,6 +78,6 @@ TEST(LogList, MissingOrForeignFileKeepsTheView) {
     platform::WriteFileAtomically(dir / kLogListFileName, "this is not rich text");
     LogList_Load(view, dir);
     EXPECT_EQ(view.Text(), u"kept");
-    LogList_Save(view, dir / "gone");  // a missing folder writes nothing
+    EXPECT_EQ(LogList_Save(view, dir / "gone").error, ENOENT);  // a missing folder writes nothing
     EXPECT_FALSE(fs::exists(dir / "gone"));
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <limits>
 #include <random>
 
 #include "platform/file_io.h"
@@ -183,12 +186,13 @@ TEST(ConfigFile, ForeignOrDamagedFilesAreRejectedOrLoadSafely) {
     EXPECT_FALSE(empty.file_left);
     EXPECT_EQ(empty.device, ELM327_Info());
 
-    // A record cut inside block A: the rest reads as 0 and empty texts, which the loader takes over.
+    // A record cut inside block A: the rest reads as 0 and empty texts, which the loader takes over,
+    // but for a dividing ratio of 0, which would make every time 0.
     const std::string full = EncodeConfigRecord(Changed());
     const Loaded cut = LoadFrom(full.substr(0, 150));
     EXPECT_EQ(cut.result, kLoadTakenOver);
     EXPECT_EQ(cut.device.t_LogComment, "");
-    EXPECT_EQ(cut.device.t_dividend_ratio, 0.0);
+    EXPECT_EQ(cut.device.t_dividend_ratio, 1.0);
 
     // Every prefix and a batch of random damage: never a crash.
     for (size_t n = 0; n <= full.size(); n += 7) {
@@ -205,13 +209,88 @@ TEST(ConfigFile, ForeignOrDamagedFilesAreRejectedOrLoadSafely) {
     }
 }
 
+TEST(ConfigFile, ADividingRatioThatWouldSpoilEveryTimeTakesItsDefault) {
+    struct Case {
+        double stored;
+        double loaded;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        // Every logged time NaN, infinite, 0 or running backwards.
+        {std::numeric_limits<double>::quiet_NaN(), 1.0},
+        {inf, 1.0},
+        {-inf, 1.0},
+        {0.0, 1.0},
+        {-0.0, 1.0},
+        {-2.5, 1.0},
+        {1e308, 1.0},  // the times overflow to infinity within milliseconds
+        // A ratio the user may have written by hand stays, inside the dialog's range or not.
+        {20.0, 20.0},
+        {0.1, 0.1},
+        {1e-6, 1e-6},
+        {1e200, 1e200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ELM327_Info d = Changed();
+        d.t_dividend_ratio = c.stored;
+        Loaded l = LoadFrom(EncodeConfigRecord(d));
+        EXPECT_EQ(l.result, kLoadTakenOver);
+        EXPECT_EQ(l.device.t_dividend_ratio, c.loaded);
+        // Everything else is taken over as it was stored.
+        l.device.t_dividend_ratio = d.t_dividend_ratio = 0;
+        EXPECT_EQ(l.device, d);
+    }
+}
+
+TEST(ConfigFile, OnlyTheTemporaryFilesOfUnfinishedSavesAreRemoved) {
+    const fs::path dir = FreshFolder("unfinished");
+    const fs::path other = FreshFolder("unfinished-other");
+    std::ofstream(other / "kept") << "x";
+    const char* removed[] = {"config.dat.aB3dE9", "lglist.dat.ZZZZZZ", "config.dat.000000"};
+    const char* kept[] = {
+        "config.dat",
+        "lglist.dat",
+        "config.dat.aB3dE",  // five letters
+        "config.dat.aB3dE9x",
+        "config.dat.aB-dE9",
+        "config.dat.aB3dE9~",
+        "config.datXaB3dE9",
+        "lglist.dat.aB3dE9.bak",
+        "settings.dat.aB3dE9",
+        "xconfig.dat.aB3dE9",
+        "Config.dat.aB3dE9",
+    };
+    for (const char* name : removed) {
+        std::ofstream(dir / name) << "partial";
+    }
+    for (const char* name : kept) {
+        std::ofstream(dir / name) << "kept";
+    }
+    fs::create_directory(dir / "config.dat.FOLDER");                // not a file
+    fs::create_symlink(other / "kept", dir / "lglist.dat.LINK12");  // a link, not a file
+    fs::create_directory_symlink(other, dir / "config.dat.LINK34");
+    RemoveUnfinishedSaves(dir);
+    for (const char* name : removed) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / name))) << name;
+    }
+    for (const char* name : kept) {
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "config.dat.FOLDER"));
+    EXPECT_TRUE(fs::is_symlink(dir / "lglist.dat.LINK12"));
+    EXPECT_TRUE(fs::is_symlink(dir / "config.dat.LINK34"));
+    EXPECT_TRUE(fs::exists(other / "kept"));
+    RemoveUnfinishedSaves(dir / "gone");  // no folder: nothing to do, no failure
+}
+
 TEST(ConfigFile, MissingFileAndMissingFolder) {
     const fs::path dir = FreshFolder("missing");
     ELM327_Info d;
     ScriptedBoxes boxes;
     EXPECT_EQ(Setting_Load(d, boxes, dir), kLoadNoFile);
     EXPECT_EQ(d, ELM327_Info());
-    EXPECT_FALSE(Setting_Save(d, dir / "gone"));
+    EXPECT_EQ(Setting_Save(d, dir / "gone").error, ENOENT);
     EXPECT_FALSE(fs::exists(dir / "gone"));
 }
 

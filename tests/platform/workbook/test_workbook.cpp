@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -395,6 +396,35 @@ TEST(WorkbookFiles, SmallWorkbooksAndSheetLimitsReadBack) {
         for (size_t s = 0; s < 3; ++s) {
             ExpectSameCells(sheets.sheet(s), file.sheets[s], kMaxColumns);
         }
+    }
+}
+
+TEST(WorkbookFiles, NumbersNoFileCanHoldAreWrittenAsTheirText) {
+    // Neither format holds an infinity or a NaN; such a time once made an .xlsx that no reader opened.
+    TempDir dir;
+    Workbook book;
+    Sheet& s = book.AddSheet("Sheet1");
+    const double values[] = {
+        std::numeric_limits<double>::quiet_NaN(),  std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),  1e308,
+        std::numeric_limits<double>::denorm_min(), 1512.75};
+    for (int r = 0; r < 6; ++r) {
+        s.SetNumber(r + 1, 1, values[r]);
+        s.SetText(r + 1, 2, "7DF");
+    }
+    EXPECT_EQ(s.Text(1, 1), "NaN");
+    EXPECT_EQ(s.Text(2, 1), "Infinity");
+    EXPECT_EQ(s.Text(3, 1), "-Infinity");
+    EXPECT_EQ(s.Kind(4, 1), CellKind::Number);
+    const std::vector<std::string> files = {dir / "times.xls", dir / "times.xlsx"};
+    ASSERT_TRUE(book.SaveXls(files[0]));
+    ASSERT_TRUE(book.SaveXlsx(files[1]));
+    auto seen = ReadBack(files, 0);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(seen[file].error, "");
+        ASSERT_EQ(seen[file].sheets.size(), 1u);
+        ExpectSameCells(s, seen[file].sheets[0], 2);
     }
 }
 
