@@ -1,10 +1,15 @@
-// Ending the program from outside: a signal while a connection logs, in-process; and the built
-// program itself, started over a program folder of its own and ended by each signal.
+// What a run leaves at its edges: the logs of a run whose config.dat holds a damaged dividing ratio;
+// ending the program from outside, by a signal while a connection logs (in-process) and by each
+// signal to the built program itself, started over a program folder of its own.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <thread>
 
 #include "e2e_fixture.h"
@@ -74,6 +79,52 @@ int WaitForEnd(pid_t pid) {
 }
 
 }  // namespace
+
+TEST(EndToEnd, ADamagedDividingRatioInConfigDatSpoilsNoLoggedTime) {
+    const std::vector<LogFrame> frames = Traffic(5000);
+    const fs::path folder = Folder("e2e-nan-ratio", BenchText("log b traffic.log"), 2);
+    WriteCandump(folder / "drivers/traffic.log", frames);
+    settings::ELM327_Info d;
+    ScriptedBoxes none;
+    ASSERT_EQ(settings::Setting_Load(d, none, folder), settings::kLoadTakenOver);
+    d.t_dividend_ratio = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(settings::Setting_Save(d, folder));
+
+    RunProgram(folder, 0, 1, [&](FolderBench& b) { return b.State(1).delivered >= frames.size(); });
+    size_t files = 0;
+    EXPECT_EQ(CsvRows(folder, &files).size(), StandardRows(frames).size());
+    // Every time field of every row is a number.
+    size_t times = 0;
+    std::vector<std::string> spoiled;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != ".csv") {
+            continue;
+        }
+        std::istringstream in(testing_support::ReadAll(e.path()));
+        bool data = false;
+        for (std::string line; std::getline(in, line);) {
+            if (data) {
+                const char* first = line.data() + line.find_first_not_of(' ');
+                double ms = 0;
+                const auto r = std::from_chars(first, line.data() + line.size(), ms);
+                if (r.ec != std::errc() || !std::isfinite(ms)) {
+                    spoiled.push_back(line);
+                }
+                ++times;
+            } else {
+                data = line.find("D1,D2") != std::string::npos;
+            }
+        }
+    }
+    EXPECT_EQ(times, StandardRows(frames).size());
+    EXPECT_TRUE(spoiled.empty()) << spoiled.size() << " rows, the first: " << spoiled.front();
+    // What closing stored has the default ratio, not the damaged one.
+    const std::string record = testing_support::ReadAll(folder / settings::kConfigFileName);
+    ASSERT_GE(record.size(), 8u);
+    double stored = 0;
+    std::memcpy(&stored, record.data() + record.size() - 8, 8);
+    EXPECT_EQ(stored, 1.0);
+}
 
 TEST(EndToEnd, ASignalWhileLoggingDisconnectsAndClosesAsTheMenuDoes) {
     // A connection logs .xls files; SIGTERM arrives with one file written and the next one half full.
