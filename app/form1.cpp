@@ -375,14 +375,17 @@ void Form1::BuildControls() {
     Label1[0]->setToolTip(protocol_tip);
 
     connect(Bt_Connect, &QPushButton::clicked, this, [this] {
-        if (Bt_Connect->isEnabled()) {
-            Connect(*this, *this, routines);
+        if (!Bt_Connect->isEnabled()) {
+            return;
+        }
+        connect_running_ = true;
+        Connect(*this, *this, routines);
+        connect_running_ = false;
+        if (end_requested_) {
+            close();
         }
     });
-    connect(Bt_Disconnect, &QPushButton::clicked, this, [this] {
-        Disconnect(*this);
-        Bt_Disconnect->setEnabled(false);
-    });
+    connect(Bt_Disconnect, &QPushButton::clicked, this, &Form1::DisconnectClicked);
     connect(Bt_SaveFile, &QPushButton::clicked, this, [this] {
         Snapshot_Save(device, ShownTable(), SnapshotEnvironment{*active_boxes_, clock_, program_folder_});
     });
@@ -670,21 +673,43 @@ void Form1::SetProtocol(const std::string& text) {
     TB_Protocol->setText(Q(text));
 }
 
+void Form1::DisconnectClicked() {
+    Disconnect(*this);
+    Bt_Disconnect->setEnabled(false);
+}
+
+void Form1::RequestEnd() {
+    end_requested_ = true;
+    if (connect_running_) {
+        DisconnectClicked();
+        return;
+    }
+    close();
+}
+
 void Form1::closeEvent(QCloseEvent* event) {
     if (ClosingRefused(*this, RTB_MainView->isReadOnly(), FormBGTimerEnabled())) {
         event->ignore();
         return;
     }
     QCoreApplication::processEvents();
-    StoreAtClosing(*this, S(TB_LogComment->text()),
-                   platform::qt::FromQTextDocument(*RTB_MainView->document()), program_folder_,
-                   *active_boxes_);
-    SaveUnwrittenFrames();
+    // Everything is written before anything is said: a message waits for the user, and an end asked
+    // for by a signal or by the session may not wait that long.
+    std::vector<platform::MessageRequest> messages;
+    if (auto failed =
+            StoreAtClosing(*this, S(TB_LogComment->text()),
+                           platform::qt::FromQTextDocument(*RTB_MainView->document()), program_folder_)) {
+        messages.push_back(std::move(*failed));
+    }
+    SaveUnwrittenFrames(messages);
+    for (const platform::MessageRequest& message : messages) {
+        active_boxes_->Show(message);
+    }
     UnloadOtherWindows();
     event->accept();
 }
 
-void Form1::SaveUnwrittenFrames() {
+void Form1::SaveUnwrittenFrames(std::vector<platform::MessageRequest>& messages) {
     // Frames of log files that could not be written wait in their connection window for the next
     // output; before the windows go, they are written to the desktop as a last resort.
     for (auto& window : windows_) {
@@ -700,9 +725,9 @@ void Form1::SaveUnwrittenFrames() {
             text = "保存できなかった受信データ " + std::to_string(left) + " 件を保存できませんでした（" +
                    desktop.string() + "）。";
         }
-        active_boxes_->Show({text, device.Application_title, platform::MsgButtons::Ok,
-                             left > 0 ? platform::MsgIcon::Critical : platform::MsgIcon::Exclamation,
-                             platform::MsgAnswer::Ok});
+        messages.push_back({text, device.Application_title, platform::MsgButtons::Ok,
+                            left > 0 ? platform::MsgIcon::Critical : platform::MsgIcon::Exclamation,
+                            platform::MsgAnswer::Ok});
     }
 }
 

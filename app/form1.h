@@ -34,6 +34,11 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     // The start-up sequence; false when the program must end.
     bool Load();
 
+    // Ending asked for from outside the window (a signal, the end of the desktop session): as the
+    // menu's 終了 after Disconnect. A running connection is asked to end, and the window closes once
+    // Connect has returned; otherwise it closes now.
+    void RequestEnd();
+
     // The routines Connect calls, by window and adapter kind.
     ConnectionTable routines;
 
@@ -145,7 +150,10 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     // The table the user sees: the live face's while connected, else the editor's.
     platform::RichText ShownTable() const;
     void UnloadOtherWindows();
-    void SaveUnwrittenFrames();
+    // What a click on Bt_Disconnect does.
+    void DisconnectClicked();
+    // Writes the frames that no log file could hold to the desktop; adds what to say about it.
+    void SaveUnwrittenFrames(std::vector<platform::MessageRequest>& messages);
 
     // Shows the live face of the view while connected, the editor otherwise.
     void SwitchViewFace(bool live);
@@ -172,6 +180,9 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     logging::SystemClock clock_;
     // The clause that the input method converts is drawn black on white (set at start-up).
     bool ime_target_colors_ = false;
+    // Connect is running (from its click to its return), and an end was asked for meanwhile.
+    bool connect_running_ = false;
+    bool end_requested_ = false;
     settings::dialogs::SettingsWindows settings_windows_{device, *this};
 };
 

@@ -1,8 +1,10 @@
-// Tesmaro: one running copy per program folder; start-up, then the main window until it closes.
+// Tesmaro: one running copy per program folder; start-up, then the main window until it closes,
+// by its menu, a signal or the end of the desktop session.
 #include <QApplication>
 
 #include "app/form1.h"
 #include "platform/folders.h"
+#include "platform/qt/end_requests.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/single_instance.h"
 
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
     if (!main_window.Load()) {
         return 0;
     }
+    // A signal or the end of the desktop session closes the program as its menu does. Until start-up
+    // is over they end it at once: closing then stores nothing anyway.
+    const platform::qt::EndRequests ending([&main_window] { main_window.RequestEnd(); });
     main_window.show();
     return QApplication::exec();
 }

@@ -237,28 +237,30 @@ bool ClosingRefused(const MainFields& f, bool view_locked, bool formbg_timer_ena
     return view_locked || f.RxFlag == 1 || formbg_timer_enabled;
 }
 
-void StoreAtClosing(MainFields& f, const std::string& comment_text, const platform::RichText& view,
-                    const std::filesystem::path& program_folder, platform::MessageBoxes& boxes) {
+std::optional<platform::MessageRequest> StoreAtClosing(MainFields& f, const std::string& comment_text,
+                                                       const platform::RichText& view,
+                                                       const std::filesystem::path& program_folder) {
     if (f.ApplicationOpenFlag != 1) {
-        return;
+        return std::nullopt;
     }
     f.device.t_LogComment = TrimmedComment(comment_text);
     std::string failures;
     const auto say = [&](const char* what, const char* file, platform::WriteOutcome outcome) {
         if (!outcome) {
-            failures += std::string(what) + (program_folder / file).string() + " に保存できませんでした（" +
-                        logging::FailureReason(outcome.error) + "）。\r\n";
+            failures += std::string(failures.empty() ? "" : "\r\n") + what +
+                        (program_folder / file).string() + " に保存できませんでした（" +
+                        logging::FailureReason(outcome.error) + "）。";
         }
     };
     say("表示中の表を ", settings::kLogListFileName, settings::LogList_Save(view, program_folder));
     if (f.device.t_TERMS_OF_USE == 1) {
         say("設定とコメントを ", settings::kConfigFileName, settings::Setting_Save(f.device, program_folder));
     }
-    if (!failures.empty()) {
-        failures.resize(failures.size() - 2);
-        boxes.Show({failures, f.device.Application_title, platform::MsgButtons::Ok,
-                    platform::MsgIcon::Critical, platform::MsgAnswer::Ok});
+    if (failures.empty()) {
+        return std::nullopt;
     }
+    return platform::MessageRequest{failures, f.device.Application_title, platform::MsgButtons::Ok,
+                                    platform::MsgIcon::Critical, platform::MsgAnswer::Ok};
 }
 
 }  // namespace app

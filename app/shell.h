@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "adapters/adapter_lists.h"
@@ -123,9 +124,10 @@ bool ClosingRefused(const MainFields& f, bool view_locked, bool formbg_timer_ena
 namespace app {
 
 // What closing stores after a completed start-up: the comment, the table (lglist.dat) and, when
-// the terms were accepted, the settings (config.dat). A file that could not be written is said in
-// one message, with the reason; closing goes on.
-void StoreAtClosing(MainFields& f, const std::string& comment_text, const platform::RichText& view,
-                    const std::filesystem::path& program_folder, platform::MessageBoxes& boxes);
+// the terms were accepted, the settings (config.dat). Returns the one message that names each file
+// that could not be written and why; closing shows it and goes on.
+std::optional<platform::MessageRequest> StoreAtClosing(MainFields& f, const std::string& comment_text,
+                                                       const platform::RichText& view,
+                                                       const std::filesystem::path& program_folder);
 
 }  // namespace app

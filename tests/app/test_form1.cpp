@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdlib>
 
 #include "app/form1.h"
+#include "platform/qt/end_requests.h"
 #include "program_folder.h"
 #include "settings/setting_file.h"
 
@@ -50,6 +53,26 @@ fs::path AcceptedFolder(const std::string& name, const std::string& bench,
     EXPECT_TRUE(settings::Setting_Save(accepted, folder));
     return folder;
 }
+
+// The main window started and shown over a program folder of its own, the terms accepted and the
+// logs written as csv lines; its message boxes are recorded.
+struct StartedWindow {
+    explicit StartedWindow(const std::string& name)
+        : folder(AcceptedFolder(name, testing_support::kOneOfEach, CsvLogs())), w(folder) {
+        w.UseMessageBoxes(boxes);
+        loaded = w.Load();
+        w.show();
+    }
+    static settings::ELM327_Info CsvLogs() {
+        settings::ELM327_Info d;
+        d.t_LogSaveFormat = 2;
+        return d;
+    }
+    fs::path folder;
+    ScriptedBoxes boxes;
+    app::Form1 w;
+    bool loaded = false;
+};
 
 // Makes a folder read-only for as long as it lives: a read-only bind mount over it as root (who may
 // write anywhere else), its permissions otherwise.
@@ -143,14 +166,9 @@ TEST(MainWindow, DecliningTheTermsEndsWithTheMessageAndStoresNothing) {
 }
 
 TEST(MainWindow, ConnectLocksTheControlsAndClosingWaitsForDisconnect) {
-    settings::ELM327_Info csv;
-    csv.t_LogSaveFormat = 2;
-    const fs::path folder = AcceptedFolder("gui-connect", testing_support::kOneOfEach, csv);
-    app::Form1 w(folder);
-    ScriptedBoxes boxes;
-    w.UseMessageBoxes(boxes);
-    ASSERT_TRUE(w.Load());
-    w.show();
+    StartedWindow started("gui-connect");
+    ASSERT_TRUE(started.loaded);
+    app::Form1& w = started.w;
 
     bool checked = false;
     for (auto& by_window : w.routines) {
@@ -184,17 +202,16 @@ TEST(MainWindow, ConnectLocksTheControlsAndClosingWaitsForDisconnect) {
     EXPECT_FALSE(w.Pic_Caution->isVisible());
     EXPECT_EQ(w.TB_Status->text(), QString());
     EXPECT_TRUE(w.close());
-    EXPECT_TRUE(fs::exists(folder / "lglist.dat"));
+    EXPECT_TRUE(fs::exists(started.folder / "lglist.dat"));
 }
 
 TEST(MainWindow, ClosingInAReadOnlyProgramFolderSaysWhatIsLostAndStillCloses) {
-    const fs::path folder = AcceptedFolder("gui-readonly", testing_support::kOneOfEach);
+    StartedWindow started("gui-readonly");
+    ASSERT_TRUE(started.loaded);
+    app::Form1& w = started.w;
+    const fs::path& folder = started.folder;
+    const ScriptedBoxes& boxes = started.boxes;
     const std::string before = testing_support::ReadAll(folder / "config.dat");
-    app::Form1 w(folder);
-    ScriptedBoxes boxes;
-    w.UseMessageBoxes(boxes);
-    ASSERT_TRUE(w.Load());
-    w.show();
     w.TB_LogComment->setText(QStringLiteral("試験"));
     {
         const ReadOnlyFolder read_only(folder);
@@ -212,6 +229,76 @@ TEST(MainWindow, ClosingInAReadOnlyProgramFolderSaysWhatIsLostAndStillCloses) {
                           " に保存できませんでした" + why + "。");
     EXPECT_EQ(testing_support::ReadAll(folder / "config.dat"), before);
     EXPECT_FALSE(fs::exists(folder / "lglist.dat"));
+}
+
+TEST(MainWindow, AnEndRequestWhileConnectedDisconnectsAndClosesOnceConnectReturns) {
+    StartedWindow started("gui-end");
+    ASSERT_TRUE(started.loaded);
+    app::Form1& w = started.w;
+    const fs::path& folder = started.folder;
+    w.TB_LogComment->setText(QStringLiteral("  終了  "));
+    const platform::qt::EndRequests ending([&w] { w.RequestEnd(); });
+
+    bool ran = false;
+    for (auto& by_window : w.routines) {
+        by_window[0] = [&](app::MainFields& f) {
+            ::raise(SIGTERM);
+            // The request arrives in a pump of the receive loop, as a click on Bt_Disconnect would.
+            for (int i = 0; i < 500 && f.RxFlag == 1; ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            EXPECT_EQ(f.RxFlag, 0);
+            EXPECT_FALSE(w.Bt_Disconnect->isEnabled());
+            EXPECT_TRUE(w.isVisible());  // closing waits for the connection to end
+            ran = true;
+            return 0;
+        };
+    }
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(started.boxes.shown.empty());
+    EXPECT_TRUE(fs::exists(folder / "lglist.dat"));
+    settings::ELM327_Info stored;
+    ScriptedBoxes none;
+    ASSERT_EQ(settings::Setting_Load(stored, none, folder), settings::kLoadTakenOver);
+    EXPECT_EQ(stored.t_LogComment, "終了");
+}
+
+TEST(EndRequests, EachSignalAndTheEndOfTheSessionBecomeOneRequestInTheEventLoop) {
+    // The application's own session manager, as the platform hands it over at the end of a session.
+    auto* session = qApp->findChild<QSessionManager*>();
+    ASSERT_NE(session, nullptr);
+    std::array<struct sigaction, 3> before{};
+    for (size_t i = 0; i < 3; ++i) {
+        ::sigaction(platform::qt::EndRequests::kSignals[i], nullptr, &before[i]);
+    }
+    int requests = 0;
+    {
+        const platform::qt::EndRequests ending([&requests] { ++requests; });
+        for (const int sig : platform::qt::EndRequests::kSignals) {
+            SCOPED_TRACE(sig);
+            const int seen = requests;
+            ::raise(sig);
+            ::raise(sig);
+            EXPECT_EQ(requests, seen);  // never inside the handler
+            for (int i = 0; i < 500 && requests == seen; ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(requests, seen + 1);  // two signals before the loop saw them: one request
+        }
+        emit qApp->commitDataRequest(*session);
+        EXPECT_EQ(requests, 4);
+    }
+    // Gone: the session's end asks nothing more, and each signal has its old handler back.
+    emit qApp->commitDataRequest(*session);
+    EXPECT_EQ(requests, 4);
+    for (size_t i = 0; i < 3; ++i) {
+        struct sigaction now {};
+        ::sigaction(platform::qt::EndRequests::kSignals[i], nullptr, &now);
+        EXPECT_EQ(now.sa_handler, before[i].sa_handler);
+    }
 }
 
 TEST(MainWindow, NoAdapterEndsStartUpWithItsMessage) {

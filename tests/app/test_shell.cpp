@@ -375,21 +375,19 @@ TEST(Closing, RefusedWhileConnectedAndStoresOnlyAfterACompletedStartup) {
     const fs::path dir = testing_support::FreshFolder("closing");
     platform::RichText view;
     view.SetText(u"table\r\n");
-    ScriptedBoxes boxes;
-    StoreAtClosing(f, " new ", view, dir, boxes);  // start-up not completed: nothing stored
+    EXPECT_EQ(StoreAtClosing(f, " new ", view, dir), std::nullopt);  // start-up not completed: nothing stored
     EXPECT_FALSE(fs::exists(dir / "lglist.dat"));
     EXPECT_EQ(f.device.t_LogComment, "ＣＡＮ受信ログ");
 
     f.ApplicationOpenFlag = 1;
-    StoreAtClosing(f, " new ", view, dir, boxes);  // terms not accepted: the table only
+    EXPECT_EQ(StoreAtClosing(f, " new ", view, dir), std::nullopt);  // terms not accepted: the table only
     EXPECT_TRUE(fs::exists(dir / "lglist.dat"));
     EXPECT_FALSE(fs::exists(dir / "config.dat"));
     EXPECT_EQ(f.device.t_LogComment, "new");
     f.device.t_TERMS_OF_USE = 1;
-    StoreAtClosing(f, std::string(60, 'c'), view, dir, boxes);
+    EXPECT_EQ(StoreAtClosing(f, std::string(60, 'c'), view, dir), std::nullopt);
     EXPECT_TRUE(fs::exists(dir / "config.dat"));
     EXPECT_EQ(f.device.t_LogComment, std::string(50, 'c'));
-    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST(Closing, AStoreThatFailsIsSaidInOneMessageNamingEachFileAndWhy) {
@@ -400,24 +398,21 @@ TEST(Closing, AStoreThatFailsIsSaidInOneMessageNamingEachFileAndWhy) {
     platform::RichText view;
     view.SetText(u"table\r\n");
     const fs::path gone = testing_support::FreshFolder("closing-gone") / "program";
-    ScriptedBoxes boxes;
-    StoreAtClosing(f, "new", view, gone, boxes);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    const platform::MessageRequest& m = boxes.shown[0];
-    EXPECT_EQ(m.text, "表示中の表を " + (gone / "lglist.dat").string() +
-                          " に保存できませんでした（フォルダが見つかりません）。\r\n設定とコメントを " +
-                          (gone / "config.dat").string() +
-                          " に保存できませんでした（フォルダが見つかりません）。");
-    EXPECT_EQ(m.caption, "Tesmaro Ver1.23");
-    EXPECT_EQ(m.icon, platform::MsgIcon::Critical);
-    EXPECT_EQ(m.buttons, platform::MsgButtons::Ok);
+    const std::optional<platform::MessageRequest> m = StoreAtClosing(f, "new", view, gone);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->text, "表示中の表を " + (gone / "lglist.dat").string() +
+                           " に保存できませんでした（フォルダが見つかりません）。\r\n設定とコメントを " +
+                           (gone / "config.dat").string() +
+                           " に保存できませんでした（フォルダが見つかりません）。");
+    EXPECT_EQ(m->caption, "Tesmaro Ver1.23");
+    EXPECT_EQ(m->icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(m->buttons, platform::MsgButtons::Ok);
 
     // Without the terms accepted only the table is stored, so only the table can fail.
     f.device.t_TERMS_OF_USE = 0;
-    boxes.shown.clear();
-    StoreAtClosing(f, "new", view, gone, boxes);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text.find("config.dat"), std::string::npos) << boxes.shown[0].text;
+    const std::optional<platform::MessageRequest> table_only = StoreAtClosing(f, "new", view, gone);
+    ASSERT_TRUE(table_only.has_value());
+    EXPECT_EQ(table_only->text.find("config.dat"), std::string::npos) << table_only->text;
 }
 
 TEST(Closing, TrimmedCommentCountsCharactersNotBytes) {

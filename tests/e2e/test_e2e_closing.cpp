@@ -1,0 +1,242 @@
+// What a run leaves at its edges: the logs of a run whose config.dat holds a damaged dividing ratio;
+// ending the program from outside, by a signal while a connection logs (in-process) and by each
+// signal to the built program itself, started over a program folder of its own.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "e2e_fixture.h"
+#include "platform/qt/end_requests.h"
+
+extern char** environ;
+
+using namespace e2e;
+
+namespace {
+
+// Every data row of the run's .xls log files, in name order, as "ID DLC D1 D2 ..." (read by xlrd).
+std::vector<std::string> XlsRows(const fs::path& folder) {
+    const fs::path py = folder / "rows.py";
+    std::ofstream(py) << "import glob,sys,xlrd\n"
+                         "for f in sorted(glob.glob(sys.argv[1]+'/QL*.xls')):\n"
+                         "  s=xlrd.open_workbook(f).sheet_by_index(0)\n"
+                         "  for r in range(6,s.nrows):\n"
+                         "    v=s.row_values(r); n=int(v[3])\n"
+                         "    print(' '.join([v[2],str(n)]+v[4:4+n]))\n";
+    const std::string cmd = "/usr/bin/python3 '" + py.string() + "' '" + folder.string() + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::vector<std::string> rows;
+    char line[128];
+    while (pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr) {
+        rows.emplace_back(line, std::strcspn(line, "\n"));
+    }
+    return rows;
+}
+
+std::string XlsRow(const LogFrame& f) {
+    char row[64];
+    int n = std::snprintf(row, sizeof row, "%03X %d", f.id, f.dlc);
+    for (int k = 0; k < f.dlc; ++k) {
+        n += std::snprintf(row + n, sizeof row - static_cast<size_t>(n), " %02X", f.data[k]);
+    }
+    return row;
+}
+
+// Whether the process has its own handler for every signal that asks it to end (start-up is over).
+bool CatchesEndSignals(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const uint64_t caught = std::stoull(line.substr(7), nullptr, 16);
+            return std::all_of(platform::qt::EndRequests::kSignals.begin(),
+                               platform::qt::EndRequests::kSignals.end(),
+                               [caught](int sig) { return (caught >> (sig - 1) & 1) != 0; });
+        }
+    }
+    return false;
+}
+
+// Waits for the process to end (killing it after a minute); its wait status.
+int WaitForEnd(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return status;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the program did not end";
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+}  // namespace
+
+TEST(EndToEnd, ADamagedDividingRatioInConfigDatSpoilsNoLoggedTime) {
+    const std::vector<LogFrame> frames = Traffic(5000);
+    const fs::path folder = Folder("e2e-nan-ratio", BenchText("log b traffic.log"), 2);
+    WriteCandump(folder / "drivers/traffic.log", frames);
+    settings::ELM327_Info d;
+    ScriptedBoxes none;
+    ASSERT_EQ(settings::Setting_Load(d, none, folder), settings::kLoadTakenOver);
+    d.t_dividend_ratio = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(settings::Setting_Save(d, folder));
+
+    RunProgram(folder, 0, 1, [&](FolderBench& b) { return b.State(1).delivered >= frames.size(); });
+    size_t files = 0;
+    EXPECT_EQ(CsvRows(folder, &files).size(), StandardRows(frames).size());
+    // Every time field of every row is a number.
+    size_t times = 0;
+    std::vector<std::string> spoiled;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != ".csv") {
+            continue;
+        }
+        std::istringstream in(testing_support::ReadAll(e.path()));
+        bool data = false;
+        for (std::string line; std::getline(in, line);) {
+            if (data) {
+                const char* first = line.data() + line.find_first_not_of(' ');
+                double ms = 0;
+                const auto r = std::from_chars(first, line.data() + line.size(), ms);
+                if (r.ec != std::errc() || !std::isfinite(ms)) {
+                    spoiled.push_back(line);
+                }
+                ++times;
+            } else {
+                data = line.find("D1,D2") != std::string::npos;
+            }
+        }
+    }
+    EXPECT_EQ(times, StandardRows(frames).size());
+    EXPECT_TRUE(spoiled.empty()) << spoiled.size() << " rows, the first: " << spoiled.front();
+    // What closing stored has the default ratio, not the damaged one.
+    const std::string record = testing_support::ReadAll(folder / settings::kConfigFileName);
+    ASSERT_GE(record.size(), 8u);
+    double stored = 0;
+    std::memcpy(&stored, record.data() + record.size() - 8, 8);
+    EXPECT_EQ(stored, 1.0);
+}
+
+TEST(EndToEnd, ASignalWhileLoggingDisconnectsAndClosesAsTheMenuDoes) {
+    // A connection logs .xls files; SIGTERM arrives with one file written and the next one half full.
+    const std::vector<LogFrame> frames = Traffic(60000);
+    const fs::path folder = Folder("e2e-signal-xls", BenchText("log b traffic.log"), 1);
+    WriteCandump(folder / "drivers/traffic.log", frames);
+    FolderBench bench(folder);
+    app::Form1 w(folder);
+    ScriptedBoxes boxes;
+    w.UseMessageBoxes(boxes);
+    ASSERT_TRUE(w.Load());
+    const platform::qt::EndRequests ending([&w] { w.RequestEnd(); });  // as the program's main has it
+    w.show();
+    w.TB_LogComment->setText(QStringLiteral("  シグナル  "));
+    w.Cmb_Serect_Device->setCurrentIndex(0);
+
+    QTimer poll;
+    bool raised = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!raised && bench.State(1).delivered >= 30000) {
+            raised = true;
+            ::raise(SIGTERM);
+        }
+    });
+    poll.start(20);
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);  // returns when the connection has ended
+    poll.stop();
+    ASSERT_TRUE(raised);
+    EXPECT_FALSE(w.isVisible()) << "closed once the connection had ended";
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // Every frame the program read is in the log files, in order: the last file too.
+    const bench_adapter_state s = bench.State(1);
+    EXPECT_EQ(s.overruns, 0u);
+    ASSERT_LT(s.delivered, frames.size());
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < s.delivered; ++i) {
+        if (!frames[i].ext) {
+            expected.push_back(XlsRow(frames[i]));
+        }
+    }
+    const std::vector<std::string> rows = XlsRows(folder);
+    ASSERT_EQ(rows.size(), expected.size());
+    EXPECT_EQ(rows, expected);
+
+    // Closing stored the table and the settings with the comment.
+    platform::RichText table;
+    settings::LogList_Load(table, folder);
+    EXPECT_EQ(table.Text().rfind(u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n", 0), 0u);
+    settings::ELM327_Info stored;
+    ScriptedBoxes none;
+    ASSERT_EQ(settings::Setting_Load(stored, none, folder), settings::kLoadTakenOver);
+    EXPECT_EQ(stored.t_LogComment, "シグナル");
+}
+
+TEST(EndToEnd, TheProgramEndedByEachSignalStoresWhatItsMenuStores) {
+    for (const int sig : platform::qt::EndRequests::kSignals) {
+        SCOPED_TRACE(strsignal(sig));
+        const TemporaryDesktop desktop("e2e-signal-home-" + std::to_string(sig));
+        const fs::path folder =
+            MakeProgramFolder("e2e-signal-" + std::to_string(sig), testing_support::kOneOfEach);
+        fs::copy_file(fs::path(TESMARO_PROGRAM_DIR) / "tesmaro", folder / "tesmaro");
+        settings::ELM327_Info d;
+        d.t_TERMS_OF_USE = 1;
+        d.t_LogComment = "  シグナル  ";
+        ASSERT_TRUE(settings::Setting_Save(d, folder));
+        std::ofstream(folder / "config.dat.k3J9qZ") << "a save that was killed";
+
+        std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen"};
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string_view(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) {
+                env.emplace_back(*e);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const std::string program = (folder / "tesmaro").string();
+        const std::string output = (folder / "output.txt").string();
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        int status = 0;
+        bool ready = false;
+        for (int i = 0; i < 3000 && !ready; ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                break;
+            }
+            ready = CatchesEndSignals(pid);
+            if (!ready) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        ASSERT_TRUE(ready) << testing_support::ReadAll(output);
+        kill(pid, sig);
+        status = WaitForEnd(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
+                                                                   << testing_support::ReadAll(output);
+
+        EXPECT_TRUE(fs::exists(folder / "lglist.dat"));
+        settings::ELM327_Info stored;
+        ScriptedBoxes none;
+        ASSERT_EQ(settings::Setting_Load(stored, none, folder), settings::kLoadTakenOver);
+        EXPECT_EQ(stored.t_LogComment, "シグナル");  // the comment box's text, trimmed at closing
+        EXPECT_FALSE(fs::exists(folder / "config.dat.k3J9qZ"));
+    }
+}
