@@ -11,11 +11,13 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "app/form1.h"
 #include "drivers/bench/bench_control.h"
@@ -71,42 +73,138 @@ inline void WriteCandump(const fs::path& file, const std::vector<LogFrame>& fram
     }
 }
 
-// The csv data lines of the run's log files in name order, the time first.
-inline std::vector<std::string> CsvLines(const fs::path& dir, size_t* files) {
-    std::vector<fs::path> names;
+// The log files of a folder with the given extension (".csv"), in the order they were written:
+// QL<yymmddhh>-<n> by hour stamp, then by number (001 to 999, then 1000). Other names follow by name.
+inline std::vector<fs::path> LogFilesInOrder(const fs::path& dir, const std::string& extension) {
+    struct Named {
+        std::string stamp;  // "QL" and the hour stamp; another name in full
+        int number;
+        fs::path path;
+    };
+    std::vector<Named> names;
     for (const auto& e : fs::directory_iterator(dir)) {
-        if (e.path().extension() == ".csv") {
-            names.push_back(e.path());
+        if (e.path().extension() != extension) {
+            continue;
         }
+        const std::string stem = e.path().stem().string();
+        Named n{stem, 0, e.path()};
+        if (stem.size() >= 14 && stem.rfind("QL", 0) == 0 && stem[10] == '-') {
+            const char* end = stem.data() + stem.size();
+            if (std::from_chars(stem.data() + 11, end, n.number).ptr == end) {
+                n.stamp = stem.substr(0, 10);
+            }
+        }
+        names.push_back(std::move(n));
     }
-    std::sort(names.begin(), names.end());
-    *files = names.size();
-    std::vector<std::string> lines;
-    for (const fs::path& file : names) {
+    std::sort(names.begin(), names.end(), [](const Named& a, const Named& b) {
+        return std::tie(a.stamp, a.number, a.path) < std::tie(b.stamp, b.number, b.path);
+    });
+    std::vector<fs::path> paths;
+    for (Named& n : names) {
+        paths.push_back(std::move(n.path));
+    }
+    return paths;
+}
+
+// Hands each csv data line of the folder's log files, in the order written, to `line`, the time
+// first. Returns the file count.
+inline size_t ForEachCsvLine(const fs::path& dir, const std::function<void(const std::string&)>& line) {
+    const std::vector<fs::path> files = LogFilesInOrder(dir, ".csv");
+    for (const fs::path& file : files) {
         std::istringstream in(platform::Cp932ToUtf8(platform::ReadFileBytes(file, 1 << 28).value_or("")));
-        std::string line;
+        std::string text;
         bool data = false;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
+        while (std::getline(in, text)) {
+            if (!text.empty() && text.back() == '\r') {
+                text.pop_back();
             }
             if (data) {
-                lines.push_back(line);
-            } else if (line.find("D1,D2") != std::string::npos) {
+                line(text);
+            } else if (text.find("D1,D2") != std::string::npos) {
                 data = true;
             }
         }
     }
+    return files.size();
+}
+
+// The same for each row: identifier, data length and data bytes as the file holds them (the time
+// column left out).
+inline size_t ForEachCsvRow(const fs::path& dir, const std::function<void(const std::string&)>& row) {
+    return ForEachCsvLine(dir, [&](const std::string& line) { row(line.substr(line.find(',') + 1)); });
+}
+
+// The csv data lines of the run's log files in the order written, the time first.
+inline std::vector<std::string> CsvLines(const fs::path& dir, size_t* files) {
+    std::vector<std::string> lines;
+    *files = ForEachCsvLine(dir, [&](const std::string& l) { lines.push_back(l); });
     return lines;
 }
 
-// The csv rows of the run's log files in name order: identifier, data length and data bytes.
+// The csv rows of the run's log files in the order written.
 inline std::vector<std::string> CsvRows(const fs::path& dir, size_t* files) {
-    std::vector<std::string> rows = CsvLines(dir, files);
-    for (std::string& row : rows) {
-        row.erase(0, row.find(',') + 1);
-    }
+    std::vector<std::string> rows;
+    *files = ForEachCsvRow(dir, [&](const std::string& r) { rows.push_back(r); });
     return rows;
+}
+
+// Hands each data row of the folder's .xls log files (standard table), in the order written, to
+// `row`, read back by an independent reader (xlrd, four files at a time, handed on in order) and put
+// in the csv's row form; a row that form cannot hold exactly (a cell of another type, a marker, a gap
+// in the data bytes) comes as "? " and its cells. Returns the file count; a reader that fails is a
+// test failure.
+inline size_t ForEachXlsRow(const fs::path& dir, const std::function<void(const std::string&)>& row) {
+    const std::vector<fs::path> files = LogFilesInOrder(dir, ".xls");
+    const fs::path list = dir / "xls-files.txt";
+    const fs::path py = dir / "xls-rows.py";
+    {
+        std::ofstream out(list);
+        for (const fs::path& f : files) {
+            out << f.string() << "\n";
+        }
+        std::ofstream(py) <<
+            R"(import sys, xlrd
+from multiprocessing import Pool
+TEXT, NUMBER = xlrd.XL_CELL_TEXT, xlrd.XL_CELL_NUMBER
+def rows(name):
+    s = xlrd.open_workbook(name).sheet_by_index(0)
+    out = []
+    for r in range(6, s.nrows):
+        v, t = s.row_values(r), s.row_types(r)
+        data = v[4:12]
+        while data and data[-1] == '':
+            data.pop()
+        if (t[0] == NUMBER and v[1] == '' and t[2] == TEXT and t[3] == NUMBER and v[3] == int(v[3])
+                and all(isinstance(d, str) and d != '' for d in data)):
+            out.append(' %s , %d' % (v[2], v[3]) + (' ,  ' + ','.join(data) if data else ''))
+        else:
+            out.append('? ' + repr(v))
+    return '\n'.join(out) + '\n' if out else ''
+if __name__ == '__main__':
+    names = open(sys.argv[1]).read().split('\n')[:-1]
+    with Pool(4) as pool:
+        for text in pool.imap(rows, names):
+            sys.stdout.write(text)
+)";
+    }
+    const std::string cmd = "/usr/bin/python3 '" + py.string() + "' '" + list.string() + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << cmd;
+        return files.size();
+    }
+    std::string line;
+    char buffer[1 << 16];
+    while (fgets(buffer, sizeof buffer, pipe.get()) != nullptr) {
+        line += buffer;
+        if (line.back() == '\n') {
+            line.pop_back();
+            row(line);
+            line.clear();
+        }
+    }
+    EXPECT_EQ(pclose(pipe.release()), 0) << cmd;
+    return files.size();
 }
 
 inline std::string ExpectedRow(const LogFrame& f);
@@ -170,6 +268,7 @@ struct RunResult {
     std::vector<double> rss_mb;
     uint64_t overruns = 0;
     uint64_t delivered = 0;
+    uint64_t stored = 0;       // frames the connection stored in its table
     double disconnect_ms = 0;  // from the Disconnect click to the end of the connection
     std::string status_after;  // the status box once the connection has ended
     std::string view_after;    // the table in the view once the connection has ended
@@ -238,6 +337,7 @@ inline RunResult RunProgram(const fs::path& folder, int entry, int kind,
             .count();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     result.cpu_seconds = CpuSeconds() - cpu0;
+    result.stored = w.Window(app::ChooseConnectionWindow(w.device)).frames_stored;
     poll.stop();
     result.status_after = w.TB_Status->text().toStdString();
     result.view_after = w.RTB_MainView->toPlainText().toStdString();

@@ -3,7 +3,8 @@
 // delivered it all, close; then every file the run left is read back and compared with the log.
 //
 // With TESMARO_LOAD_SECONDS set, the load case keeps the bus at its physical maximum for that long
-// and reports tick intervals, CPU use and memory (scripts/load runs it).
+// and checks that the files hold every frame delivered, in order, and that memory stays flat; it
+// also reports tick intervals and CPU use (scripts/load runs it).
 #include "e2e_fixture.h"
 #include "platform/rtf.h"
 
@@ -286,6 +287,15 @@ TEST(EndToEnd, ALogFolderThatGoesAwayMidConnectionContinuesOnTheDesktop) {
     EXPECT_EQ(back.t_LogSaveFilePath, (desktop.Path()).string());
 }
 
+namespace {
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+}  // namespace
+
 TEST(EndToEnd, LoadAtBusMaximum) {
     const char* seconds_text = std::getenv("TESMARO_LOAD_SECONDS");
     if (seconds_text == nullptr) {
@@ -293,7 +303,11 @@ TEST(EndToEnd, LoadAtBusMaximum) {
     }
     const double seconds = std::atof(seconds_text);
     const std::vector<LogFrame> frames = Traffic(21000 * 10);
+    // The bench loops the log, so the standard table logs the log's standard rows over and over.
+    const std::vector<std::string> loop_rows = StandardRows(frames);
     for (const int32_t format : {2, 1}) {
+        const char* name = format == 2 ? "csv" : "xls";
+        SCOPED_TRACE(name);
         const fs::path folder =
             Folder("e2e-load-" + std::to_string(format), BenchText("log b traffic.log loop"), format);
         WriteCandump(folder / "drivers/traffic.log", frames);
@@ -301,21 +315,77 @@ TEST(EndToEnd, LoadAtBusMaximum) {
         const RunResult r = RunProgram(folder, 0, 1, [&](FolderBench&) {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds;
         });
+
+        // A frame read is stored and logged before the next read, and reads end with Disconnect (what
+        // the adapter still queues then was never delivered): the files hold every delivered standard
+        // frame. Without overruns the delivered frames are the looped log's first `delivered` ones.
+        const uint64_t standard =
+            r.delivered / frames.size() * loop_rows.size() +
+            static_cast<uint64_t>(std::count_if(frames.begin(), frames.begin() + r.delivered % frames.size(),
+                                                [](const LogFrame& f) { return !f.ext; }));
+        uint64_t rows = 0, in_place = 0;
+        std::string first_difference;
+        const auto check = [&](const std::string& row) {
+            const std::string& want = loop_rows[rows % loop_rows.size()];
+            if (row == want) {
+                ++in_place;
+            } else if (first_difference.empty()) {
+                first_difference =
+                    "row " + std::to_string(rows) + " is \"" + row + "\", expected \"" + want + "\"";
+            }
+            ++rows;
+        };
+        const size_t files = format == 2 ? ForEachCsvRow(folder, check) : ForEachXlsRow(folder, check);
+
         std::vector<double> gaps = r.tick_gaps_ms;
         std::sort(gaps.begin(), gaps.end());
         const auto at = [&](double q) {
             return gaps.empty() ? 0.0 : gaps[static_cast<size_t>(q * (gaps.size() - 1))];
         };
+        // Memory is flat when, after the first files have settled it (the first 30 samples, about
+        // 30 s), the last quarter of the samples is not above the first quarter by more than a few
+        // MB: a steady growth lifts the whole last quarter, a one-time step at the start does not.
+        const std::vector<double>& mem = r.rss_mb;
+        const auto settled = mem.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(mem.size(), 30));
+        const std::ptrdiff_t quarter = (mem.end() - settled) / 4;
+        const double early = Median({settled, settled + quarter});
+        const double late = Median({mem.end() - quarter, mem.end()});
+
         std::printf(
-            "load %s: %.0f s, %llu frames delivered (%.0f/s), %llu overruns; tick interval median %.1f ms, "
-            "p99 %.1f ms, max %.1f ms; CPU %.0f %%; memory %.1f MB at the first sample, %.1f MB at the "
-            "last; Disconnect answered in %.0f ms\n",
-            format == 2 ? "csv" : "xls", r.seconds, static_cast<unsigned long long>(r.delivered),
-            static_cast<double>(r.delivered) / r.seconds, static_cast<unsigned long long>(r.overruns),
-            at(0.5), at(0.99), gaps.empty() ? 0.0 : gaps.back(), 100.0 * r.cpu_seconds / r.seconds,
-            r.rss_mb.empty() ? 0.0 : r.rss_mb.front(), r.rss_mb.empty() ? 0.0 : r.rss_mb.back(),
+            "load %s: %.0f s, %llu frames delivered (%.0f/s), %llu of them standard data frames, "
+            "%llu stored, %llu overruns\n",
+            name, r.seconds, static_cast<unsigned long long>(r.delivered),
+            static_cast<double>(r.delivered) / r.seconds, static_cast<unsigned long long>(standard),
+            static_cast<unsigned long long>(r.stored), static_cast<unsigned long long>(r.overruns));
+        std::printf("load %s: %zu files holding %llu rows, %llu of them in place%s%s\n", name, files,
+                    static_cast<unsigned long long>(rows), static_cast<unsigned long long>(in_place),
+                    first_difference.empty() ? "" : "; first difference: ", first_difference.c_str());
+        std::printf(
+            "load %s: tick interval median %.1f ms, p99 %.1f ms, max %.1f ms; CPU %.0f %%; "
+            "Disconnect answered in %.0f ms\n",
+            name, at(0.5), at(0.99), gaps.empty() ? 0.0 : gaps.back(), 100.0 * r.cpu_seconds / r.seconds,
             r.disconnect_ms);
+        std::printf("load %s: memory %zu samples, %.1f MB first, %.1f MB last, %.1f MB max", name, mem.size(),
+                    mem.empty() ? 0.0 : mem.front(), mem.empty() ? 0.0 : mem.back(),
+                    mem.empty() ? 0.0 : *std::max_element(mem.begin(), mem.end()));
+        if (quarter >= 2) {
+            std::printf("; median %.1f MB in the first settled quarter, %.1f MB in the last\n", early, late);
+        } else {
+            std::printf("; too few samples after settling to judge the growth\n");
+        }
         std::fflush(stdout);
+
         EXPECT_EQ(r.overruns, 0u);
+        if (r.overruns == 0) {
+            EXPECT_EQ(r.stored, standard);
+            EXPECT_EQ(rows, standard);
+            EXPECT_EQ(in_place, rows) << first_difference;
+        }
+        if (quarter >= 2) {
+            EXPECT_LE(late, early + 5.0) << "memory grows";
+        }
+        if (!HasFailure()) {
+            fs::remove_all(folder);  // about 1 MB (csv) or 2 MB (.xls) a second of the run
+        }
     }
 }
