@@ -18,6 +18,16 @@ bool IsBlank(char ch) {
     return ch == ' ' || ch == '\t';
 }
 
+std::string_view WithoutBlanksAround(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 bool IsDigit(char ch) {
     return ch >= '0' && ch <= '9';
 }
@@ -240,12 +250,7 @@ void SwitchLogControls(OL& c, bool on, bool spreadsheet_found, bool with_check_b
 }  // namespace
 
 std::optional<double> ReadDecimal(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
+    text = WithoutBlanksAround(text);
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -296,6 +301,7 @@ std::optional<int32_t> ReadWholeNumber(std::string_view text) {
 
 std::optional<int64_t> ReadHexNumber(std::string_view text) {
     constexpr int64_t kBeyond32Bits = int64_t{1} << 32;
+    text = WithoutBlanksAround(text);
     if (text.empty()) {
         return std::nullopt;
     }
@@ -393,12 +399,13 @@ void StoreOption1(const Option1Controls& c, ELM327_Info& d) {
     for (int16_t i = 0; i <= LastRow(d.t_DisableID_MAX); ++i) {
         const ExclusionRowControls& row = c.exclusion[static_cast<size_t>(i)];
         d.t_DisableID_ON(i) = row.CB_DisableID ? 1 : 0;
-        // A box that holds no hexadecimal number counts as 0.
-        const int64_t first = ReadHexNumber(row.TB_DisableID_Start).value_or(0);
-        const int64_t last = ReadHexNumber(row.TB_DisableID_End).value_or(0);
-        if (IsId(first) && IsId(last) && first <= last) {
-            d.t_DisableID_Start(i) = static_cast<int32_t>(first);
-            d.t_DisableID_End(i) = static_cast<int32_t>(last);
+        // A box that holds no hexadecimal number, the empty one included, keeps the range as it
+        // was: read as 0, it would silently exclude everything from identifier 0 on.
+        const std::optional<int64_t> first = ReadHexNumber(row.TB_DisableID_Start);
+        const std::optional<int64_t> last = ReadHexNumber(row.TB_DisableID_End);
+        if (first && last && IsId(*first) && IsId(*last) && *first <= *last) {
+            d.t_DisableID_Start(i) = static_cast<int32_t>(*first);
+            d.t_DisableID_End(i) = static_cast<int32_t>(*last);
         }
     }
     d.t_Save_ID_DisableMode = c.CB_Save_ID_DisableMode ? 1 : 0;
