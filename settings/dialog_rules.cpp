@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <span>
 #include <system_error>
 
+#include "platform/text_codec.h"
 #include "settings/opt_function1.h"
 
 namespace settings {
@@ -493,6 +495,24 @@ void StoreOptionLog(const OptionLogControls& c, ELM327_Info& d) {
     for (const FolderField& f : kLogFolders) {
         d.*f.setting = c.*f.control;
     }
+}
+
+std::optional<std::string> FolderRefusal(std::string_view folder) {
+    const std::u32string unkept = platform::Cp932Unkept(folder);
+    if (unkept.empty()) {
+        return std::nullopt;
+    }
+    std::string characters;
+    for (const char32_t cp : unkept) {
+        char code[16];
+        std::snprintf(code, sizeof code, "(U+%04X)", static_cast<unsigned>(cp));
+        if (!characters.empty()) {
+            characters += "、";
+        }
+        characters += "「" + platform::Utf32ToUtf8(std::u32string(1, cp)) + "」" + code;
+    }
+    return "このフォルダは保存先にできません。\r\n" + std::string(folder) + "\r\n" + characters +
+           " は設定ファイルに保存できない文字です。保存先は変わりません。";
 }
 
 std::optional<std::string> DroppedFolder(const std::vector<std::filesystem::path>& items) {

@@ -179,6 +179,11 @@ void LogFileEnableClicked(const ELM327_Info& device, OptionLogControls& c);
 
 void StoreOptionLog(const OptionLogControls& c, ELM327_Info& device);
 
+// Why a folder cannot be chosen: config.dat keeps texts in code page 932, so a folder with a
+// character that code page 932 cannot keep would name another folder after the next start. The
+// message names the folder and each such character with its code. Nothing when it can be kept.
+std::optional<std::string> FolderRefusal(std::string_view folder);
+
 // The folder a file-manager drop names: the first item, cut to its folder when it is not one, with
 // one trailing separator removed ("/" stays "/"). Nothing when the list is empty or the first item
 // cannot be examined.

@@ -574,3 +574,14 @@ TEST(FolderDrop, TheFirstItemCutToItsFolder) {
     }
     chmod((dir / "locked").c_str(), 0755);
 }
+
+TEST(FolderDrop, AFolderConfigDatCannotHoldIsRefusedWithItsCharacters) {
+    EXPECT_EQ(FolderRefusal("/home/ユーザー/ログ ＣＡＮ～"), std::nullopt);
+    EXPECT_EQ(FolderRefusal("/data/Ärger über Öl/Ärger"),
+              "このフォルダは保存先にできません。\r\n/data/Ärger über Öl/Ärger\r\n"
+              "「Ä」(U+00C4)、「ü」(U+00FC)、「Ö」(U+00D6) は設定ファイルに保存できない文字です。"
+              "保存先は変わりません。");
+    const std::optional<std::string> wave = FolderRefusal("/data/A\u301CB");  // comes back as ～
+    ASSERT_TRUE(wave);
+    EXPECT_NE(wave->find("「\u301C」(U+301C)"), std::string::npos) << *wave;
+}
