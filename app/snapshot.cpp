@@ -98,7 +98,7 @@ std::optional<std::filesystem::path> Snapshot_Save(settings::ELM327_Info& device
     const auto failed = [&](int error) {
         Tell(env, device,
              "スナップショットを保存できませんでした。\r\n" + path.string() + "\r\n" +
-                 logging::FailureReason(error),
+                 logging::FailureReason(error, folder),
              platform::MsgIcon::Critical);
         return std::nullopt;
     };

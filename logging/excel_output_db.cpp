@@ -454,7 +454,7 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteWorkbook(const LogFile& file, s
         if (added != nullptr && app.Workbooks().Count() > 0 && &app.ActiveWorkbook() == added) {
             app.ActiveWorkbook().Close();
         }
-        return WriteResult{false, {}, FailureReasonOf(e.what())};
+        return WriteResult{false, {}, FailureReasonOf(e.what(), std::filesystem::path(path).parent_path())};
     }
 }
 
@@ -489,7 +489,7 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteFile(const LogFile& file, std::
     }
     FileName_No = FileNumberText(number);
     if (fd < 0) {
-        return WriteResult{false, path, FailureReason(err)};
+        return WriteResult{false, path, FailureReason(err, folder)};
     }
     platform::Fd out(fd);
 
@@ -512,7 +512,7 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteFile(const LogFile& file, std::
         if (!ok) {
             // A part of a file would hold frames that the next file holds again.
             ::unlink(path.c_str());
-            return WriteResult{false, path, FailureReason(err)};
+            return WriteResult{false, path, FailureReason(err, folder)};
         }
         return WriteResult{true, path, {}};
     }
@@ -701,8 +701,8 @@ void Excel_OutputDB::Get_SubFolder_Name(settings::ELM327_Info& device, std::stri
         if (err == EEXIST && n < kLastFileNumber) {
             continue;  // a file of that name, or a folder made just now
         }
-        Report(env, "サブフォルダ " + folder.string() + " を作成できませんでした（" + FailureReason(err) +
-                        "）。ログは " + base.string() + " に保存します。");
+        Report(env, "サブフォルダ " + folder.string() + " を作成できませんでした（" +
+                        FailureReason(err, base) + "）。ログは " + base.string() + " に保存します。");
         return;
     }
 }

@@ -90,18 +90,27 @@ struct Reason {
 };
 
 constexpr Reason kReasons[] = {
-    {ENOSPC, "ディスクの空き容量が足りません"}, {EDQUOT, "ディスクの使用量が上限に達しました"},
-    {EACCES, "書き込む権限がありません"},       {EPERM, "書き込む権限がありません"},
-    {EROFS, "読み取り専用の場所です"},          {ENOENT, "フォルダが見つかりません"},
-    {ENOTDIR, "フォルダが見つかりません"},      {ENAMETOOLONG, "名前が長すぎます"},
-    {EIO, "入出力エラーが起きました"},          {EMFILE, "開いているファイルが多すぎます"},
-    {ENFILE, "開いているファイルが多すぎます"}, {EFBIG, "ファイルが大きすぎます"},
+    {ENOSPC, "ディスクの空き容量が足りません"},
+    {EDQUOT, "ディスクの使用量が上限に達しました"},
+    {EACCES, "書き込む権限がありません"},
+    {EPERM, "書き込む権限がありません"},
+    {EROFS, "読み取り専用の場所です"},
+    {ENOENT, "フォルダが見つかりません"},
+    {ENOTDIR, "フォルダの代わりにファイルがあります"},
+    {ENAMETOOLONG, "名前が長すぎます"},
+    {EIO, "入出力エラーが起きました"},
+    {EMFILE, "開いているファイルが多すぎます"},
+    {ENFILE, "開いているファイルが多すぎます"},
+    {EFBIG, "ファイルが大きすぎます"},
     {EEXIST, "同じ名前のものがあります"},
 };
 
 }  // namespace
 
-std::string FailureReason(int err) {
+std::string FailureReason(int err, const std::filesystem::path& folder) {
+    if (err == ENOENT && platform::FolderExists(folder)) {
+        return "このフォルダには作成できません";
+    }
     for (const Reason& r : kReasons) {
         if (r.err == err) {
             return r.text;
@@ -110,13 +119,13 @@ std::string FailureReason(int err) {
     return "エラー番号 " + std::to_string(err);
 }
 
-std::string FailureReasonOf(const std::string& error_text) {
+std::string FailureReasonOf(const std::string& error_text, const std::filesystem::path& folder) {
     for (const Reason& r : kReasons) {
         const std::string_view system_text = std::strerror(r.err);
         if (error_text.size() >= system_text.size() &&
             error_text.compare(error_text.size() - system_text.size(), system_text.size(), system_text) ==
                 0) {
-            return r.text;
+            return FailureReason(r.err, folder);
         }
     }
     return error_text;

@@ -59,6 +59,17 @@ size_t Utf8SequenceLength(std::string_view s) {
     return n;
 }
 
+// The code point of one valid UTF-8 sequence.
+char32_t CodePoint(std::string_view sequence) {
+    const auto b0 = static_cast<unsigned char>(sequence[0]);
+    const size_t n = sequence.size();
+    char32_t cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    for (size_t i = 1; i < n; ++i) {
+        cp = (cp << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+    }
+    return cp;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -145,11 +156,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
             utf8.remove_prefix(1);
             continue;
         }
-        const auto b0 = static_cast<unsigned char>(utf8[0]);
-        char32_t cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-        for (size_t i = 1; i < n; ++i) {
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-        }
+        char32_t cp = CodePoint(utf8.substr(0, n));
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -179,8 +186,34 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
+std::string Utf32ToUtf8(std::u32string_view code_points) {
+    std::string out;
+    for (const char32_t cp : code_points) {
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
 std::string Utf16ToCp932(std::u16string_view utf16) {
     return Utf8ToCp932(Utf16ToUtf8(utf16));
+}
+
+std::u32string Cp932Unkept(std::string_view utf8) {
+    std::u32string unkept;
+    while (!utf8.empty()) {
+        const size_t n = Utf8SequenceLength(utf8);
+        const std::string_view character = utf8.substr(0, n == 0 ? 1 : n);
+        utf8.remove_prefix(character.size());
+        // ASCII is the same in both.
+        if (n == 1 || (n != 0 && Cp932ToUtf8(Utf8ToCp932(character)) == character)) {
+            continue;
+        }
+        const char32_t cp = n == 0 ? kReplacement : CodePoint(character);
+        if (unkept.find(cp) == std::u32string::npos) {
+            unkept += cp;
+        }
+    }
+    return unkept;
 }
 
 std::string Cp932CutToBytes(std::string_view utf8, size_t max_bytes) {

@@ -22,6 +22,14 @@ std::string Utf16ToCp932(std::u16string_view utf16);
 // UTF-8 <-> UTF-16. Invalid input (bad UTF-8 bytes, lone surrogates) becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// Code points (as UTF-8 gives them) to UTF-8.
+std::string Utf32ToUtf8(std::u32string_view code_points);
+
+// The characters of a UTF-8 text that code page 932 cannot keep: those it has no code for, and
+// those that come back from it as another character (U+301C WAVE DASH comes back as U+FF5E), each
+// once, in the order of their first appearance; a byte that is not UTF-8 stands as U+FFFD. Empty
+// when the text comes back from code page 932 as it is.
+std::u32string Cp932Unkept(std::string_view utf8);
 
 // Cuts a UTF-8 text so that its code page 932 form takes at most max_bytes bytes, on a character
 // boundary. Returns the code page 932 bytes.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <span>
 #include <system_error>
 
+#include "platform/text_codec.h"
 #include "settings/opt_function1.h"
 
 namespace settings {
@@ -16,6 +18,16 @@ using E = ELM327_Info;
 
 bool IsBlank(char ch) {
     return ch == ' ' || ch == '\t';
+}
+
+std::string_view WithoutBlanksAround(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 bool IsDigit(char ch) {
@@ -240,12 +252,7 @@ void SwitchLogControls(OL& c, bool on, bool spreadsheet_found, bool with_check_b
 }  // namespace
 
 std::optional<double> ReadDecimal(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
+    text = WithoutBlanksAround(text);
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -296,6 +303,7 @@ std::optional<int32_t> ReadWholeNumber(std::string_view text) {
 
 std::optional<int64_t> ReadHexNumber(std::string_view text) {
     constexpr int64_t kBeyond32Bits = int64_t{1} << 32;
+    text = WithoutBlanksAround(text);
     if (text.empty()) {
         return std::nullopt;
     }
@@ -393,12 +401,13 @@ void StoreOption1(const Option1Controls& c, ELM327_Info& d) {
     for (int16_t i = 0; i <= LastRow(d.t_DisableID_MAX); ++i) {
         const ExclusionRowControls& row = c.exclusion[static_cast<size_t>(i)];
         d.t_DisableID_ON(i) = row.CB_DisableID ? 1 : 0;
-        // A box that holds no hexadecimal number counts as 0.
-        const int64_t first = ReadHexNumber(row.TB_DisableID_Start).value_or(0);
-        const int64_t last = ReadHexNumber(row.TB_DisableID_End).value_or(0);
-        if (IsId(first) && IsId(last) && first <= last) {
-            d.t_DisableID_Start(i) = static_cast<int32_t>(first);
-            d.t_DisableID_End(i) = static_cast<int32_t>(last);
+        // A box that holds no hexadecimal number, the empty one included, keeps the range as it
+        // was: read as 0, it would silently exclude everything from identifier 0 on.
+        const std::optional<int64_t> first = ReadHexNumber(row.TB_DisableID_Start);
+        const std::optional<int64_t> last = ReadHexNumber(row.TB_DisableID_End);
+        if (first && last && IsId(*first) && IsId(*last) && *first <= *last) {
+            d.t_DisableID_Start(i) = static_cast<int32_t>(*first);
+            d.t_DisableID_End(i) = static_cast<int32_t>(*last);
         }
     }
     d.t_Save_ID_DisableMode = c.CB_Save_ID_DisableMode ? 1 : 0;
@@ -486,6 +495,24 @@ void StoreOptionLog(const OptionLogControls& c, ELM327_Info& d) {
     for (const FolderField& f : kLogFolders) {
         d.*f.setting = c.*f.control;
     }
+}
+
+std::optional<std::string> FolderRefusal(std::string_view folder) {
+    const std::u32string unkept = platform::Cp932Unkept(folder);
+    if (unkept.empty()) {
+        return std::nullopt;
+    }
+    std::string characters;
+    for (const char32_t cp : unkept) {
+        char code[16];
+        std::snprintf(code, sizeof code, "(U+%04X)", static_cast<unsigned>(cp));
+        if (!characters.empty()) {
+            characters += "、";
+        }
+        characters += "「" + platform::Utf32ToUtf8(std::u32string(1, cp)) + "」" + code;
+    }
+    return "このフォルダは保存先にできません。\r\n" + std::string(folder) + "\r\n" + characters +
+           " は設定ファイルに保存できない文字です。保存先は変わりません。";
 }
 
 std::optional<std::string> DroppedFolder(const std::vector<std::filesystem::path>& items) {

@@ -25,8 +25,9 @@ std::optional<double> ReadDecimal(std::string_view text);
 // 3.5 gives 4). Nothing when the text is not a number or the result does not fit 32 bits.
 std::optional<int32_t> ReadWholeNumber(std::string_view text);
 
-// One or more hexadecimal digits of either case and nothing else (no prefix, sign, point or
-// blank). Values beyond 32 bits come back as 0x100000000, so they stay out of every range.
+// One or more hexadecimal digits of either case, with blanks (spaces, tabs) around them and nothing
+// else: no prefix, sign, point or full-width digit. Values beyond 32 bits come back as 0x100000000,
+// so they stay out of every range.
 std::optional<int64_t> ReadHexNumber(std::string_view text);
 
 // Milliseconds as seconds with no trailing zeros: 60000 "60", 1500 "1.5", 1 "0.001".
@@ -177,6 +178,11 @@ void FillOptionLog(const ELM327_Info& device, OptionLogControls& c);
 void LogFileEnableClicked(const ELM327_Info& device, OptionLogControls& c);
 
 void StoreOptionLog(const OptionLogControls& c, ELM327_Info& device);
+
+// Why a folder cannot be chosen: config.dat keeps texts in code page 932, so a folder with a
+// character that code page 932 cannot keep would name another folder after the next start. The
+// message names the folder and each such character with its code. Nothing when it can be kept.
+std::optional<std::string> FolderRefusal(std::string_view folder);
 
 // The folder a file-manager drop names: the first item, cut to its folder when it is not one, with
 // one trailing separator removed ("/" stays "/"). Nothing when the list is empty or the first item

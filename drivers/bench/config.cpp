@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kMaxAdapters[kKinds] = {64, 255, 64};
 constexpr std::size_t kMaxBuses = 64;
 constexpr std::size_t kMaxLogsPerBus = 16;
-constexpr std::size_t kMaxGeneratorsPerBus = 1024;
+constexpr std::size_t kMaxGeneratorsPerBus = 4096;
 constexpr std::size_t kMaxQueue = 1000000;
 constexpr std::size_t kMaxTextField = 63;       // identity texts go into 64-byte buffers with their NUL
 constexpr int64_t kMaxTime = int64_t{1} << 52;  // about 142 years in microseconds
@@ -266,16 +266,15 @@ bool ParseByteRule(std::string_view text, ByteRule& rule) {
     return true;
 }
 
-// <from>-<to>[/<every>] in seconds; <to> may be left out ("for good").
+// <from>[-[<to>[/<every>]]] in seconds; without <to> ("3" or "3-") silent for good from <from>.
 bool ParseSilence(const std::string& text, Generator& gen) {
     const std::size_t dash = text.find('-');
-    if (dash == std::string::npos) {
-        return false;
-    }
-    const std::size_t slash = text.find('/', dash);
+    const std::size_t slash = dash == std::string::npos ? std::string::npos : text.find('/', dash);
     const std::string from = text.substr(0, dash);
     const std::string to =
-        text.substr(dash + 1, slash == std::string::npos ? std::string::npos : slash - dash - 1);
+        dash == std::string::npos
+            ? std::string()
+            : text.substr(dash + 1, slash == std::string::npos ? std::string::npos : slash - dash - 1);
     int64_t f = 0, t = kNever, every = 0;
     if (!ParseFixed(from, 6, kMaxTime, f)) {
         return false;

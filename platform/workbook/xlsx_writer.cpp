@@ -2,6 +2,7 @@
 // is used. Numbers carry the 16 significant digits that libxlsxwriter writes.
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,21 @@
 
 namespace platform::workbook::detail {
 namespace {
+
+// The errors of libxlsxwriter that come from a failed file operation.
+bool IsFileError(lxw_error err) {
+    switch (err) {
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            return true;
+        default:
+            return false;
+    }
+}
 
 struct WorkbookCloser {
     void operator()(lxw_workbook* wb) const { workbook_close(wb); }
@@ -71,8 +87,14 @@ class XlsxWriter {
                 return {false, lxw_strerror(err)};
             }
         }
+        errno = 0;
         const lxw_error err = workbook_close(wb.release());
         if (err != LXW_NO_ERROR) {
+            // A file or zip error leaves the system's reason (a full disk, say) in errno.
+            const int system_error = errno;
+            if (system_error != 0 && IsFileError(err)) {
+                return {false, ErrnoText(path, system_error)};
+            }
             return {false, path + ": " + lxw_strerror(err)};
         }
         SaveResult result{true, {}};

@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/qt/qt_platform.h"
@@ -252,10 +253,20 @@ void FormOptionLog1::FolderDrop(const QMimeData* data, QLineEdit* box) {
     if (!first.isLocalFile()) {
         return;
     }
-    if (const std::optional<std::string> folder =
-            DroppedFolder({std::filesystem::path(S(first.toLocalFile()))})) {
-        box->setText(Q(*folder));
+    const std::optional<std::string> folder = DroppedFolder({std::filesystem::path(S(first.toLocalFile()))});
+    if (!folder) {
+        return;
     }
+    // A folder that config.dat cannot hold is refused now, not lost at the next start. The message
+    // waits until the drop is over, so the program the folder came from is not kept waiting.
+    if (std::optional<std::string> refusal = FolderRefusal(*folder)) {
+        QTimer::singleShot(0, this, [this, text = std::move(*refusal)] {
+            platform::qt::QtMessageBoxes(this).Show(
+                {text, device_.Application_title2, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+        });
+        return;
+    }
+    box->setText(Q(*folder));
 }
 
 bool FormOptionLog1::eventFilter(QObject* watched, QEvent* event) {

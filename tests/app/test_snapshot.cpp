@@ -14,6 +14,7 @@
 
 #include "platform/text_codec.h"
 #include "settings_fixture.h"
+#include "tests/failing_folders.h"
 #include "tests/scoped_env.h"
 
 namespace fs = std::filesystem;
@@ -236,13 +237,26 @@ TEST(Snapshot, NamesAreCreatedExclusively) {
     EXPECT_TRUE(fs::is_directory(s.program_folder / "QV15032116-002.txt"));
 }
 
-TEST(Snapshot, AFailedSaveIsReportedAndNeverSaysSaved) {
-    Saver s(FreshFolder("snap-fail") / "missing");
-    EXPECT_FALSE(s.Save());
-    ASSERT_EQ(s.boxes.shown.size(), 1u);
-    const platform::MessageRequest& m = s.boxes.shown[0];
-    EXPECT_EQ(m.icon, platform::MsgIcon::Critical);
-    EXPECT_EQ(m.text, "スナップショットを保存できませんでした。\r\n" +
-                          (s.program_folder / "QV15032116-001.rtf").string() +
-                          "\r\nフォルダが見つかりません");
+TEST(Snapshot, AFailedSaveNamesItsTrueReasonAndNeverSaysSaved) {
+    const testing_support::FailingFolders failing(FreshFolder("snap-fail"));
+    for (const std::string& what : failing.skipped) {
+        std::printf("not tried here: %s\n", what.c_str());
+    }
+    for (const testing_support::FailingFolder& c : failing.cases()) {
+        for (const int format : {1, 2}) {
+            Saver s(c.folder);
+            s.device.t_SaveFormat = format;
+            EXPECT_FALSE(s.Save()) << c.what;
+            ASSERT_EQ(s.boxes.shown.size(), 1u) << c.what;
+            const platform::MessageRequest& m = s.boxes.shown[0];
+            EXPECT_EQ(m.icon, platform::MsgIcon::Critical);
+            const fs::path file =
+                c.folder / app::SnapshotFileName("15032116", 1, format == 1 ? ".rtf" : ".txt");
+            EXPECT_EQ(m.text,
+                      "スナップショットを保存できませんでした。\r\n" + file.string() + "\r\n" + c.reason)
+                << c.what;
+            std::error_code ec;
+            EXPECT_FALSE(fs::exists(file, ec)) << c.what;
+        }
+    }
 }

@@ -68,6 +68,7 @@ TEST_F(BenchConfigTest, MalformedLinesAreReportedWithTheirLineAndLeftOut) {
         {"gen b id=100 period=10 data=1FF", "bad setting data="},
         {"gen b id=100 period=10 silent=5-3", "bad setting silent="},
         {"gen b id=100 period=10 silent=1-5/4", "bad setting silent="},
+        {"gen b id=100 period=10 silent=3/40", "bad setting silent="},
         {"log b", "needs 2 word(s)"},
         {"log b x.log sometimes", "unexpected word 'sometimes'"},
         {"canusb version=x", "needs serial="},
@@ -208,6 +209,7 @@ TEST_F(BenchConfigTest, StartsCountsSilencesAndLoops) {
          true,
          {0, 10, 40, 50, 60, 70, 80, 90, 100, 110, 140, 150}},
         {"gen b id=100 period=10 silent=0.03-", false, {0, 10, 20}},
+        {"gen b id=100 period=10 silent=0.03", false, {0, 10, 20}},
         {"log b two.log loop gap=10", true, {0, 5, 15, 20, 30, 35}},
         {"log b two.log", false, {0, 5}},
         {"gen b id=100 period=10\ngen b id=101 period=15 start=1", true, {0, 1, 10, 16, 20, 30, 31}},
@@ -216,6 +218,36 @@ TEST_F(BenchConfigTest, StartsCountsSilencesAndLoops) {
         Load("bus b rate=500 pace=fast\n" + c.traffic + "\nkvaser bus=b\n");
         // Finite traffic must end where expected; traffic without end is looked at for a while.
         EXPECT_EQ(Stamps(Receive(c.stamps.size() + (c.endless ? 0 : 1))), c.stamps) << c.traffic;
+    }
+}
+
+TEST_F(BenchConfigTest, ABusTakesFourThousandGeneratorsAndDeliversEachOne) {
+    // Every standard identifier and as many extended ones: the whole 11-bit table without a log.
+    std::string text = "bus b rate=500 pace=fast\n";
+    char line[80];
+    for (int id = 0; id <= 0x7FF; ++id) {
+        std::snprintf(line, sizeof line, "gen b id=%03X period=100 data=cnt\n", id);
+        text += line;
+        std::snprintf(line, sizeof line, "gen b id=%08X ext period=100 len=1\n", id * 0x10000);
+        text += line;
+    }
+    text += "gen b id=123 period=100\nkvaser bus=b\n";
+    EXPECT_EQ(bench_load_text(text.c_str(), dir_.Path().c_str()), 1);
+    const std::vector<std::string> problems = Problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "bench text:4098: more than 4096 generators on bus 'b'");
+
+    const std::vector<Received> got = Receive(2 * 4096);
+    ASSERT_EQ(got.size(), 2u * 4096);
+    std::map<std::pair<uint32_t, bool>, std::vector<int64_t>> times;
+    for (const Received& f : got) {
+        times[{f.id, f.ext}].push_back(f.ms);
+    }
+    ASSERT_EQ(times.size(), 4096u);
+    const std::vector<int64_t> twice = {0, 100};
+    for (uint32_t id = 0; id <= 0x7FF; ++id) {
+        EXPECT_EQ(times[std::make_pair(id, false)], twice) << id;
+        EXPECT_EQ(times[std::make_pair(id * 0x10000, true)], twice) << id;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "log_fixture.h"
+#include "tests/failing_folders.h"
 
 using namespace logtest;
 
@@ -79,6 +80,53 @@ TEST(LogFailures, FramesOfAMissingFolderGoToTheNextFilesInOrder) {
     EXPECT_EQ(CsvFrameTimes(folder / "QL24051613-004.csv"), std::vector<int64_t>{});
     EXPECT_EQ(c.db.CarriedFrameCount(), 0);
     EXPECT_TRUE(Contains(c.status.texts.back(), "40002 件")) << c.status.texts.back();
+}
+
+TEST(LogFailures, EveryFailureNamesItsTrueReason) {
+    const testing_support::FailingFolders failing(FreshFolder("true-reasons"));
+    for (const std::string& what : failing.skipped) {
+        std::printf("not tried here: %s\n", what.c_str());
+    }
+    const struct {
+        int32_t format;
+        int32_t workbook_format;
+        const char* extension;
+    } formats[] = {{2, 1, ".csv"}, {1, 1, ".xls"}, {1, 2, ".xlsx"}};
+    for (const testing_support::FailingFolder& c : failing.cases()) {
+        for (const auto& f : formats) {
+            Connection k(c.folder);
+            k.device.t_LogSaveFilePath_mode = 0;  // the folder as it is, without the desktop fallback
+            k.env.program_folder = c.folder;
+            k.device.t_LogSaveFormat = f.format;
+            k.device.t_Excel_Format = f.workbook_format;
+            k.Start();
+            k.Frames(1, 3);
+            k.End();
+            const std::string file = (c.folder / ("QL24051613-001" + std::string(f.extension))).string();
+            ASSERT_EQ(k.status.texts.size(), 1u) << c.what << " " << f.extension;
+            EXPECT_EQ(k.status.texts[0].rfind(
+                          "ログファイル " + file + " を保存できませんでした（" + c.reason + "）。", 0),
+                      0u)
+                << c.what << " " << f.extension << ": " << k.status.texts[0];
+            EXPECT_EQ(k.db.CarriedFrameCount(), 3) << c.what << " " << f.extension;
+            std::error_code ec;
+            EXPECT_FALSE(fs::exists(file, ec)) << c.what << " " << f.extension;
+        }
+        if (c.refuses_folders) {
+            Connection k(c.folder);
+            k.device.t_LogSaveFilePath_mode = 0;
+            k.env.program_folder = c.folder;
+            k.device.t_LogSave_subFolder = 1;
+            std::string FolderName;
+            k.db.Get_SubFolder_Name(k.device, FolderName, k.env);
+            EXPECT_EQ(FolderName, "");
+            EXPECT_EQ(k.status.texts,
+                      std::vector<std::string>{"サブフォルダ " + (c.folder / "COMMENT").string() +
+                                               " を作成できませんでした（" + c.reason + "）。ログは " +
+                                               c.folder.string() + " に保存します。"})
+                << c.what;
+        }
+    }
 }
 
 TEST(LogFailures, AFailedWriteLeavesNoPartOfAFile) {

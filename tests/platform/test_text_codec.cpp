@@ -48,3 +48,28 @@ TEST(TextCodec, CutToBytesStopsOnACharacterBoundary) {
     EXPECT_EQ(Cp932CutToBytes("aＣＡ", 5), "a\x82\x62\x82\x60");
     EXPECT_EQ(Cp932CutToBytes("abc", 0), "");
 }
+
+TEST(TextCodec, Cp932UnkeptNamesWhatDoesNotComeBackAsItWas) {
+    struct Case {
+        std::string utf8;
+        std::u32string unkept;
+    };
+    const Case cases[] = {
+        {"", U""},
+        {"/home/user/logs ~\\", U""},
+        {"/home/ユーザー/ログ　ＣＡＮ ｶﾅ～①ⅰ纊", U""},  // kana, kanji, full-width, the vendor rows
+        {"Données été", U"é"},
+        {"Ärger über Öl", U"ÄüÖ"},
+        {"a€b😀c€", U"€😀"},
+        {"\u301C", U"\u301C"},  // WAVE DASH comes back as FULLWIDTH TILDE
+        {"\u2016\u2212", U"\u2016\u2212"},
+        {"\u00A5", U"\u00A5"},   // YEN SIGN comes back as a backslash
+        {"e\u0301", U"\u0301"},  // a combining accent
+        {"x\xff y\xe3\x81", U"\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Cp932Unkept(c.utf8), c.unkept) << c.utf8;
+        // What it names is exactly what a round trip through code page 932 changes.
+        EXPECT_EQ(c.unkept.empty(), Cp932ToUtf8(Utf8ToCp932(c.utf8)) == c.utf8) << c.utf8;
+    }
+}

@@ -213,10 +213,6 @@ TEST(Option1Rules, ExclusionRangesAreStoredOnlyAsValidPairs) {
     };
     const Case cases[] = {
         {"7FF", "100", kKept, kKept},  // reversed
-        {"", "7FF", 0, 0x7FF},         // a blank box counts as 0
-        {"xyz", "10", 0, 0x10},
-        {"0x10", "20", 0, 0x20},
-        {" 10", "20", 0, 0x20},  // blanks make no hexadecimal number
         {"1ff", "1FF", 0x1FF, 0x1FF},
         {"aBc", "DeF", 0xABC, 0xDEF},
         {"0", "1FFFFFFF", 0, 0x1FFFFFFF},
@@ -224,7 +220,20 @@ TEST(Option1Rules, ExclusionRangesAreStoredOnlyAsValidPairs) {
         {"0", "20000000", kKept, kKept},
         {"FFFFFFFF", "FFFFFFFF", kKept, kKept},
         {"5", "123456789ABCDEF0123", kKept, kKept},
-        {"-1", "5", 0, 5},
+        // Blanks around the digits are passed over: the range is the one the boxes show.
+        {" 100", "200", 0x100, 0x200},
+        {"100 ", "\t200\t", 0x100, 0x200},
+        // Anything else that is not a hexadecimal number keeps the range; none counts as 0.
+        {"", "7FF", kKept, kKept},
+        {"  ", "7FF", kKept, kKept},
+        {"100", "", kKept, kKept},
+        {"0x100", "200", kKept, kKept},
+        {"1G0", "200", kKept, kKept},
+        {"1 0", "200", kKept, kKept},
+        {"-1", "5", kKept, kKept},
+        {"+1", "5", kKept, kKept},
+        {"ï¼ï¼¦ï¼¦", "7FF", kKept, kKept},  // full-width 7FF
+        {"xyz", "10", kKept, kKept},
     };
     for (const Case& c : cases) {
         for (int16_t row : {0, 7}) {
@@ -246,7 +255,8 @@ TEST(Option1Rules, MarkerIdentifierAndByteSpanAreStoredApartFromColourAndEnable)
     const EntryCase ids[] = {
         {"1ff", 0x1FF},       {"0", 0},      {"1FFFFFFF", 0x1FFFFFFF},
         {"xyz", kKept},       {"", kKept},   {"20000000", kKept},
-        {"FFFFFFFFF", kKept}, {"+5", kKept},
+        {"FFFFFFFFF", kKept}, {"+5", kKept}, {" 7DF ", 0x7DF},
+        {"   ", kKept},
     };
     for (const EntryCase& c : ids) {
         ELM327_Info d;
@@ -333,17 +343,18 @@ TEST(Option1Rules, FillShowsShortIdentifiersAndStoresEnablesAlways) {
 
     // An invalid range keeps the range but not the enable, the log option or the colours.
     shown.exclusion[0] = {false, "zz", "yy"};
-    shown.exclusion[2] = {true, "300", "200"};
+    shown.exclusion[2] = {true, "", "200"};
     shown.CB_Save_ID_DisableMode = false;
     shown.marker[7].Bt_MarkerColor_Dialog = 0x0000FF;
     shown.marker[7].CB_MsgMarker = false;
     shown.marker[7].TB_MsgMarkerStartByte = "9";
     StoreOption1(shown, stored);
     EXPECT_EQ(stored.t_DisableID_ON(0), 0);
-    EXPECT_EQ(stored.t_DisableID_Start(0), 0);  // both blank-like boxes count as 0: range 0 to 0
-    EXPECT_EQ(stored.t_DisableID_End(0), 0);
+    EXPECT_EQ(stored.t_DisableID_Start(0), 5);
+    EXPECT_EQ(stored.t_DisableID_End(0), 0x80);
     EXPECT_EQ(stored.t_DisableID_ON(2), 1);
-    EXPECT_EQ(stored.t_DisableID_Start(2), 0);
+    EXPECT_EQ(stored.t_DisableID_Start(2), d.t_DisableID_Start(2));
+    EXPECT_EQ(stored.t_DisableID_End(2), d.t_DisableID_End(2));
     EXPECT_EQ(stored.t_Save_ID_DisableMode, 0);
     EXPECT_EQ(stored.t_MsgMarkerColor(7), 0x0000FF);
     EXPECT_EQ(stored.t_MsgMarker_ON(7), 0);
@@ -562,4 +573,15 @@ TEST(FolderDrop, TheFirstItemCutToItsFolder) {
         EXPECT_EQ(DroppedFolder(c.items), c.folder) << (c.items.empty() ? "(none)" : c.items[0].string());
     }
     chmod((dir / "locked").c_str(), 0755);
+}
+
+TEST(FolderDrop, AFolderConfigDatCannotHoldIsRefusedWithItsCharacters) {
+    EXPECT_EQ(FolderRefusal("/home/ユーザー/ログ ＣＡＮ～"), std::nullopt);
+    EXPECT_EQ(FolderRefusal("/data/Ärger über Öl/Ärger"),
+              "このフォルダは保存先にできません。\r\n/data/Ärger über Öl/Ärger\r\n"
+              "「Ä」(U+00C4)、「ü」(U+00FC)、「Ö」(U+00D6) は設定ファイルに保存できない文字です。"
+              "保存先は変わりません。");
+    const std::optional<std::string> wave = FolderRefusal("/data/A\u301CB");  // comes back as ～
+    ASSERT_TRUE(wave);
+    EXPECT_NE(wave->find("「\u301C」(U+301C)"), std::string::npos) << *wave;
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QTest>
@@ -440,6 +441,58 @@ TEST(OptionLogDialog, DroppedFilesAndFoldersFillTheFolderBoxes) {
     EXPECT_EQ(b.device.t_SaveFilePath, "/");
     EXPECT_EQ(b.device.t_SaveFilePath_mode, 2);
     EXPECT_EQ(b.device.t_LogSaveFilePath, (dir / "Data").string());
+}
+
+// The text of the next message box, answered with OK; empty when none comes within a second.
+QString AnswerMessageBox() {
+    auto text = std::make_shared<QString>();
+    std::function<void(int)> look = [text, &look](int tries) {
+        QTimer::singleShot(5, [text, tries, look] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                *text = box->text();
+                box->accept();
+            } else if (tries > 0) {
+                look(tries - 1);
+            }
+        });
+    };
+    look(200);
+    for (int i = 0; i < 200 && text->isEmpty(); ++i) {
+        QTest::qWait(5);
+    }
+    return *text;
+}
+
+TEST(OptionLogDialog, AFolderThatConfigDatCannotHoldIsRefusedWhenItIsDropped) {
+    const fs::path dir = testing_support::FreshFolder("dialog-gui-cp932");
+    const fs::path kept = dir / "ログ　ＣＡＮ";
+    const fs::path refused = dir / "Données été";
+    fs::create_directories(kept);
+    fs::create_directories(refused);
+    std::ofstream(refused / "run.csv") << "x";
+    Bench b;
+    b.device.t_SaveFilePath = "/before/snapshots";
+    b.device.t_LogSaveFilePath = "/before/logs";
+    b.windows.ShowOptionLog1();
+    FormOptionLog1* d = b.windows.option_log1();
+    ASSERT_NE(d, nullptr);
+
+    for (QWidget* target :
+         {static_cast<QWidget*>(d->TB_LogSaveFilePath), static_cast<QWidget*>(d->Img_save_folder)}) {
+        Drop(target, *FileList({target == d->TB_LogSaveFilePath ? refused : refused / "run.csv"}));
+        const QString message = AnswerMessageBox();
+        EXPECT_TRUE(message.contains(QStringLiteral("「é」(U+00E9)"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromStdString(refused.string()))) << message.toStdString();
+    }
+    EXPECT_EQ(d->TB_LogSaveFilePath->text(), QStringLiteral("/before/logs"));
+    EXPECT_EQ(d->TB_SaveFilePath->text(), QStringLiteral("/before/snapshots"));
+
+    // Japanese names are what code page 932 is for.
+    Drop(d->TB_SaveFilePath, *FileList({kept}));
+    EXPECT_EQ(d->TB_SaveFilePath->text().toStdString(), kept.string());
+    QTest::mouseClick(d->Bt_OK, Qt::LeftButton);
+    EXPECT_EQ(b.device.t_LogSaveFilePath, "/before/logs");
+    EXPECT_EQ(b.device.t_SaveFilePath, kept.string());
 }
 
 TEST(SettingsDialogs, OpenFromTheToolsMenuAndReachConfigDatAtShutDown) {
