@@ -249,7 +249,7 @@ std::optional<platform::MessageRequest> StoreAtClosing(MainFields& f, const std:
         if (!outcome) {
             failures += std::string(failures.empty() ? "" : "\r\n") + what +
                         (program_folder / file).string() + " に保存できませんでした（" +
-                        logging::FailureReason(outcome.error) + "）。";
+                        logging::FailureReason(outcome.error, program_folder) + "）。";
         }
     };
     say("表示中の表を ", settings::kLogListFileName, settings::LogList_Save(view, program_folder));
