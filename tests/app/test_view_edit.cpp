@@ -467,3 +467,59 @@ TEST(LiveFaceEdits, PastedRichTextKeepsItsNeighboursAndPlainTextTakesTheirColour
     EXPECT_EQ(doc.SelStart(), 8);
     EXPECT_EQ(doc.SelLength(), 0);
 }
+
+// ---- the two faces of the view -----------------------------------------------------------------
+
+// A tick that lists new rows above the selection leaves both ends of the selection on the text
+// they were on: on the same row (found by its identifier, with the extended table's mark) at the
+// same place, whatever the rows above and the row's own values now are.
+TEST(LiveFace, ASelectionStaysOnItsTextWhenRowsAppearAbove) {
+    const std::u16string standard = u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n";
+    const std::u16string extended = u"E    ID    DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n";
+    const std::u16string footer = u"\r\n除外範囲： 200 ～ 2FF\r\n";
+    struct Case {
+        const char* what;
+        std::u16string before;
+        std::u16string after;
+        std::u16string from;  // the selection begins where this text begins in before
+        int length;
+        std::u16string selected_after;
+    };
+    const Case cases[] = {
+        {"bytes of a row",
+         standard + u"001  1   00   100ms\r\n7DF  8   02 01 0D 00 00 00 00 00   100ms\r\n" + footer,
+         standard +
+             u"001  1   00   100ms\r\n123  3   0A 10 00   100ms\r\n7DF  8   02 01 0E 00 00 00 00 00   "
+             u"1000ms\r\n" +
+             footer,
+         u"02 01 0D", 8, u"02 01 0E"},
+        {"from one row into the next", standard + u"001  1   00   100ms\r\n7DF  1   02   100ms\r\n" + footer,
+         standard + u"001  1   00   100ms\r\n123  1   0A   100ms\r\n7DF  1   02   100ms\r\n" + footer,
+         u"00   100ms\r\n7DF", 15, u"00   100ms\r\n123  1   0A   100ms\r\n7DF"},
+        {"the extended row of an identifier that also has a standard row",
+         extended + u"  00000100  1   00   100ms\r\n* 00000100  2   AA BB   100ms\r\n" + footer,
+         extended +
+             u"  00000050  1   11   100ms\r\n  00000100  1   00   100ms\r\n* 00000050  1   22   100ms\r\n"
+             u"* 00000100  2   AA BB   100ms\r\n" +
+             footer,
+         u"AA BB", 5, u"AA BB"},
+        {"the end of a row whose period grows a digit", standard + u"7DF  1   02   100ms\r\n" + footer,
+         standard + u"001  1   00   100ms\r\n7DF  1   02   1000ms\r\n" + footer, u"100ms", 5, u"1000ms"},
+        {"the footer", standard + u"7DF  1   02   100ms\r\n" + footer,
+         standard + u"001  1   00   100ms\r\n7DF  1   02   100ms\r\n" + footer, u"200 ～ 2FF", 9,
+         u"200 ～ 2FF"},
+    };
+    for (const Case& c : cases) {
+        app::LiveTableView view;
+        view.SetDocument(Doc({{c.before, kAutoColor, kAutoColor}}));
+        view.Select(static_cast<int>(c.before.find(c.from)), c.length);
+        ASSERT_EQ(view.SelectedText().toStdString(),
+                  platform::Utf16ToUtf8(c.before.substr(c.before.find(c.from), c.length)))
+            << c.what;
+        view.SetDocument(Doc({{c.after, kAutoColor, kAutoColor}}));
+        EXPECT_EQ(view.SelectedText().toStdString(), platform::Utf16ToUtf8(c.selected_after)) << c.what;
+        // The next tick with the same rows changes nothing.
+        view.SetDocument(Doc({{c.after, kAutoColor, kAutoColor}}));
+        EXPECT_EQ(view.SelectedText().toStdString(), platform::Utf16ToUtf8(c.selected_after)) << c.what;
+    }
+}
