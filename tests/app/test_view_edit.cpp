@@ -1,6 +1,7 @@
 // The table view's edit menu in the main window (QT_QPA_PLATFORM=offscreen): the enabled states,
 // copy and paste through the clipboard, the colours, the keys, the rule while FormBG draws, the live
-// face while connected, the composition colours and the date text.
+// face while connected, the composition colours and the date text; the selection of the live face
+// from tick to tick, and the font of both faces.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -522,4 +523,56 @@ TEST(LiveFace, ASelectionStaysOnItsTextWhenRowsAppearAbove) {
         view.SetDocument(Doc({{c.after, kAutoColor, kAutoColor}}));
         EXPECT_EQ(view.SelectedText().toStdString(), platform::Utf16ToUtf8(c.selected_after)) << c.what;
     }
+}
+
+namespace {
+
+// The most stretches of dark pixels that one row of the image holds between x0 and x1.
+int MostDarkStretches(const QImage& image, int x0, int x1) {
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int stretches = 0;
+        bool dark = false;
+        for (int x = std::max(0, x0); x < std::min(x1, image.width()); ++x) {
+            const bool now = qGray(image.pixel(x, y)) < 128;
+            stretches += now && !dark ? 1 : 0;
+            dark = now;
+        }
+        most = std::max(most, stretches);
+    }
+    return most;
+}
+
+}  // namespace
+
+// Both faces draw the table's default font where IPAGothic keeps its letters whole: the "m" of a
+// period's "ms" shows its three stems, in the live table and in the editor that receives it when
+// the connection ends (at 12 px, 9 points, they ran into one grey block). Both draw it alike.
+TEST(ViewFaces, TheMOfMsShowsItsThreeStems) {
+    Started s("view-font");
+    app::Form1& w = *s.w;
+    const RichText period = Doc({{u"m", kAutoColor, kAutoColor}});
+    bool ran = false;
+    for (auto& by_window : w.routines) {
+        for (auto& routine : by_window) {
+            routine = [&](app::MainFields&) {
+                ran = true;
+                w.ShowTable(period);
+                const QImage live = w.RTB_MainView_Live->viewport()->grab().toImage();
+                EXPECT_EQ(MostDarkStretches(live, 0, live.width()), 3);
+                w.RTB_MainView_Live->Select(1, 0);  // the editor's caret goes behind the letter
+                return 0;
+            };
+        }
+    }
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(Shown(w).Text(), period.Text());
+    const QImage editor = w.RTB_MainView->viewport()->grab().toImage();
+    QTextCursor at(w.RTB_MainView->document());
+    const int left = w.RTB_MainView->cursorRect(at).left();
+    at.setPosition(1);
+    EXPECT_EQ(MostDarkStretches(editor, left, w.RTB_MainView->cursorRect(at).left()), 3);
+    EXPECT_EQ(QFontInfo(w.RTB_MainView->document()->defaultFont()).pixelSize(),
+              QFontInfo(w.RTB_MainView_Live->font()).pixelSize());
 }
