@@ -545,9 +545,10 @@ int MostDarkStretches(const QImage& image, int x0, int x1) {
 
 }  // namespace
 
-// Both faces draw the table's default font where IPAGothic keeps its letters whole: the "m" of a
-// period's "ms" shows its three stems, in the live table and in the editor that receives it when
-// the connection ends (at 12 px, 9 points, they ran into one grey block). Both draw it alike.
+// Both faces draw the table's default font where IPAGothic keeps its letters whole: an "m", the
+// letter of the periods' "ms", shows its three stems in the live table and in the editor that
+// receives the table when the connection ends (at 12 px, 9 points, they ran into one grey block).
+// Both faces draw it at the same size.
 TEST(ViewFaces, TheMOfMsShowsItsThreeStems) {
     Started s("view-font");
     app::Form1& w = *s.w;
