@@ -19,6 +19,18 @@ QString Piece(const std::u16string& text, int start, int length) {
     return QString::fromUtf16(text.data() + start, length);
 }
 
+// The head of a table line: the row's identifier as the table writes it first (with the extended
+// table's mark), up to the first two blanks after a visible character. A line without them (the
+// footer) is its own head.
+std::u16string_view LineHead(std::u16string_view line) {
+    for (size_t i = 1; i + 1 < line.size(); ++i) {
+        if (line[i] == u' ' && line[i + 1] == u' ' && line[i - 1] != u' ') {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
 }  // namespace
 
 LiveTableView::LiveTableView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -30,16 +42,61 @@ LiveTableView::LiveTableView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setPalette(pal);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
+    IndexLines();
 }
 
 void LiveTableView::SetDocument(platform::RichText document) {
+    // Each tick's table may list new rows above the selection: both ends stay on their rows.
+    const RowPlace anchor = PlaceOf(anchor_);
+    const RowPlace caret = PlaceOf(caret_);
     document_ = std::move(document);
-    const int length = document_.Length();
-    anchor_ = std::min(anchor_, length);
-    caret_ = std::min(caret_, length);
     IndexLines();
+    anchor_ = PositionOf(anchor, anchor_);
+    caret_ = PositionOf(caret, caret_);
     UpdateScrollBars();
     viewport()->update();
+}
+
+std::u16string_view LiveTableView::LineText(int line) const {
+    const std::u16string& text = document_.Text();
+    const int begin = line_starts_[line];
+    int end = line + 1 < static_cast<int>(line_starts_.size()) ? line_starts_[line + 1]
+                                                               : static_cast<int>(text.size());
+    while (end > begin && (text[end - 1] == u'\n' || text[end - 1] == u'\r')) {
+        --end;
+    }
+    return std::u16string_view(text).substr(begin, end - begin);
+}
+
+LiveTableView::RowPlace LiveTableView::PlaceOf(int position) const {
+    const int line = static_cast<int>(std::upper_bound(line_starts_.begin(), line_starts_.end(), position) -
+                                      line_starts_.begin()) -
+                     1;
+    const std::u16string_view text = LineText(line);
+    RowPlace place{.head = std::u16string(LineHead(text)),
+                   .offset = position - line_starts_[line],
+                   .length = static_cast<int>(text.size())};
+    for (int i = 0; i < line; ++i) {
+        place.occurrence += LineHead(LineText(i)) == place.head ? 1 : 0;
+    }
+    return place;
+}
+
+int LiveTableView::PositionOf(const RowPlace& place, int fallback) const {
+    int occurrence = 0;
+    for (int line = 0; line < static_cast<int>(line_starts_.size()); ++line) {
+        const std::u16string_view text = LineText(line);
+        if (LineHead(text) != place.head || occurrence++ < place.occurrence) {
+            continue;
+        }
+        // A place inside the line's text stays inside it; one at its end or in the line end keeps
+        // its distance from the end.
+        const int length = static_cast<int>(text.size());
+        const int offset = place.offset < place.length ? std::min(place.offset, length)
+                                                       : length + place.offset - place.length;
+        return std::min(line_starts_[line] + offset, document_.Length());
+    }
+    return std::min(fallback, document_.Length());
 }
 
 int LiveTableView::Advance(char16_t c) const {
@@ -121,11 +178,7 @@ void LiveTableView::paintEvent(QPaintEvent*) {
     for (int line = first; line < std::min<int>(first + count, static_cast<int>(line_starts_.size()));
          ++line) {
         const int begin = line_starts_[line];
-        int end = line + 1 < static_cast<int>(line_starts_.size()) ? line_starts_[line + 1]
-                                                                   : static_cast<int>(text.size());
-        while (end > begin && (text[end - 1] == u'\n' || text[end - 1] == u'\r')) {
-            --end;
-        }
+        const int end = begin + static_cast<int>(LineText(line).size());
         const int y = (line - first) * height;
         int x = x0;
         int pos = begin;
@@ -159,25 +212,20 @@ void LiveTableView::paintEvent(QPaintEvent*) {
 }
 
 int LiveTableView::PositionAt(const QPoint& point) const {
-    const std::u16string& text = document_.Text();
     const int line = std::clamp(point.y() / LineHeight() + verticalScrollBar()->value(), 0,
                                 static_cast<int>(line_starts_.size()) - 1);
     const int begin = line_starts_[line];
-    int end = line + 1 < static_cast<int>(line_starts_.size()) ? line_starts_[line + 1]
-                                                               : static_cast<int>(text.size());
-    while (end > begin && (text[end - 1] == u'\n' || text[end - 1] == u'\r')) {
-        --end;
-    }
+    const std::u16string_view text = LineText(line);
     const int target = point.x() - kMargin + horizontalScrollBar()->value();
     int x = 0;
-    for (int pos = begin; pos < end; ++pos) {
-        const int w = Advance(text[pos]);
+    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+        const int w = Advance(text[i]);
         if (x + w / 2 > target) {
-            return pos;
+            return begin + i;
         }
         x += w;
     }
-    return end;
+    return begin + static_cast<int>(text.size());
 }
 
 void LiveTableView::mousePressEvent(QMouseEvent* event) {

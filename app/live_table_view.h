@@ -1,10 +1,13 @@
 // The table view's live face while a connection runs: it paints only the visible lines straight
 // from the rich-text document that each view tick hands over, so a full table of 2047 coloured rows
-// costs nothing but the rows on screen. The scroll position and the selection stay from tick to
-// tick; there is no undo history. Ctrl+C copies the selection as plain text.
+// costs nothing but the rows on screen. The scroll position stays from tick to tick, and the
+// selection stays on its rows when a tick lists new rows above it; there is no undo history.
+// Ctrl+C copies the selection as plain text.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +41,20 @@ class LiveTableView : public QAbstractScrollArea {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Where a position lies: at an offset into a line whose text was length characters long, the
+    // occurrence-th (from 0) of the lines with its head (the row's identifier).
+    struct RowPlace {
+        std::u16string head;
+        int offset = 0;
+        int length = 0;
+        int occurrence = 0;
+    };
+    RowPlace PlaceOf(int position) const;
+    // The same place in the present document, or fallback when no line has that head any more.
+    int PositionOf(const RowPlace& place, int fallback) const;
+    // A line without its line end.
+    std::u16string_view LineText(int line) const;
+
     void IndexLines();
     void UpdateScrollBars();
     int PositionAt(const QPoint& point) const;

@@ -19,10 +19,12 @@ extern "C" ZENTRIK_EXPORT int32_t ColorAttenuation(int32_t color, int32_t numera
         return 0;
     }
     const double ratio = static_cast<double>(numerator) / static_cast<double>(denominator);
-    const double blue = RoundHalfAway(static_cast<double>(color & 0xFF0000) * ratio);
-    const double green = RoundHalfAway(static_cast<double>(color & 0xFF00) * ratio);
-    const double red = RoundHalfAway(static_cast<double>(color & 0xFF) * ratio);
-    const double sum = (green + blue) + red;
+    // Each channel is scaled and rounded on its own, so no fraction of one lands in the next.
+    const auto bits = static_cast<uint32_t>(color);
+    const auto scaled = [&](int shift) {
+        return RoundHalfAway(static_cast<double>((bits >> shift) & 0xFFu) * ratio);
+    };
+    const double sum = scaled(0) + 256.0 * scaled(8) + 65536.0 * scaled(16);
     // |sum| stays below 2^57 for any 32-bit arguments, so the truncation is defined.
     const auto whole = static_cast<int64_t>(sum);
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));

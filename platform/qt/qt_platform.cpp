@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QThread>
 #include <QTranslator>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/text_codec.h"
 
@@ -120,10 +122,23 @@ std::unique_ptr<QTranslator> InstallJapanese(QApplication& app) {
     return translator;
 }
 
+QFont ViewFont(const QString& family, double points) {
+    QFont font(family);
+    // IPAGothic, which stands in for "ＭＳ ゴシック", needs a half-width cell of 7 px for its letters:
+    // at 12 px (9 points at the 96 pixels an inch that the window layout counts) the three stems of
+    // "m" run into one grey block, from 13 px on they stay apart. Up to 16 px the font asks to be
+    // drawn in black and white, grid-fitted (its gasp table), which keeps the stems sharp.
+    const int pixels = std::max(13, static_cast<int>(std::lround(points * 96.0 / 72.0)));
+    font.setPixelSize(pixels);
+    if (pixels <= 16) {
+        font.setStyleStrategy(QFont::NoAntialias);
+    }
+    return font;
+}
+
 QFont GothicFont(double points) {
-    QFont font(QStringLiteral("ＭＳ ゴシック"));
-    font.setPointSizeF(points);
-    font.setStyleHint(QFont::TypeWriter);
+    QFont font = ViewFont(QStringLiteral("ＭＳ ゴシック"), points);
+    font.setStyleHint(QFont::TypeWriter, font.styleStrategy());
     font.setFixedPitch(true);
     return font;
 }
@@ -145,9 +160,7 @@ uint32_t ToColorValue(const QColor& color) {
 
 void FillQTextDocument(const RichText& doc, QTextDocument& out) {
     out.clear();
-    QFont font(Q(doc.Font().name));
-    font.setPointSizeF(doc.Font().half_points / 2.0);
-    out.setDefaultFont(font);
+    out.setDefaultFont(ViewFont(Q(doc.Font().name), doc.Font().half_points / 2.0));
     QTextCursor cursor(&out);
     cursor.beginEditBlock();
     const std::u16string& text = doc.Text();

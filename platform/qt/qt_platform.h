@@ -62,7 +62,12 @@ class QtViewTimer : public ViewTimer {
 // the installed Japanese fonts. The returned translator must outlive the application's dialogs.
 std::unique_ptr<QTranslator> InstallJapanese(QApplication& app);
 
-// "ＭＳ ゴシック" (monospace) or "ＭＳ Ｐゴシック" (proportional) at a point size.
+// A font of the table view at a point size, as the screen draws it legibly: never below 13 px, and
+// in black and white up to 16 px.
+QFont ViewFont(const QString& family, double points);
+
+// "ＭＳ ゴシック" (monospace) as the table view draws it, or "ＭＳ Ｐゴシック" (proportional), at a
+// point size.
 QFont GothicFont(double points);
 QFont PGothicFont(double points);
 

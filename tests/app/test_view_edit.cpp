@@ -1,6 +1,7 @@
 // The table view's edit menu in the main window (QT_QPA_PLATFORM=offscreen): the enabled states,
 // copy and paste through the clipboard, the colours, the keys, the rule while FormBG draws, the live
-// face while connected, the composition colours and the date text.
+// face while connected, the composition colours and the date text; the selection of the live face
+// from tick to tick, and the font of both faces.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -466,4 +467,113 @@ TEST(LiveFaceEdits, PastedRichTextKeepsItsNeighboursAndPlainTextTakesTheirColour
     EXPECT_EQ(doc.Runs(), runs);
     EXPECT_EQ(doc.SelStart(), 8);
     EXPECT_EQ(doc.SelLength(), 0);
+}
+
+// ---- the two faces of the view -----------------------------------------------------------------
+
+// A tick that lists new rows above the selection leaves both ends of the selection on the text
+// they were on: on the same row (found by its identifier, with the extended table's mark) at the
+// same place, whatever the rows above and the row's own values now are.
+TEST(LiveFace, ASelectionStaysOnItsTextWhenRowsAppearAbove) {
+    const std::u16string standard = u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n";
+    const std::u16string extended = u"E    ID    DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n";
+    const std::u16string footer = u"\r\n除外範囲： 200 ～ 2FF\r\n";
+    struct Case {
+        const char* what;
+        std::u16string before;
+        std::u16string after;
+        std::u16string from;  // the selection begins where this text begins in before
+        int length;
+        std::u16string selected_after;
+    };
+    const Case cases[] = {
+        {"bytes of a row",
+         standard + u"001  1   00   100ms\r\n7DF  8   02 01 0D 00 00 00 00 00   100ms\r\n" + footer,
+         standard +
+             u"001  1   00   100ms\r\n123  3   0A 10 00   100ms\r\n7DF  8   02 01 0E 00 00 00 00 00   "
+             u"1000ms\r\n" +
+             footer,
+         u"02 01 0D", 8, u"02 01 0E"},
+        {"from one row into the next", standard + u"001  1   00   100ms\r\n7DF  1   02   100ms\r\n" + footer,
+         standard + u"001  1   00   100ms\r\n123  1   0A   100ms\r\n7DF  1   02   100ms\r\n" + footer,
+         u"00   100ms\r\n7DF", 15, u"00   100ms\r\n123  1   0A   100ms\r\n7DF"},
+        {"the extended row of an identifier that also has a standard row",
+         extended + u"  00000100  1   00   100ms\r\n* 00000100  2   AA BB   100ms\r\n" + footer,
+         extended +
+             u"  00000050  1   11   100ms\r\n  00000100  1   00   100ms\r\n* 00000050  1   22   100ms\r\n"
+             u"* 00000100  2   AA BB   100ms\r\n" +
+             footer,
+         u"AA BB", 5, u"AA BB"},
+        {"the end of a row whose period grows a digit", standard + u"7DF  1   02   100ms\r\n" + footer,
+         standard + u"001  1   00   100ms\r\n7DF  1   02   1000ms\r\n" + footer, u"100ms", 5, u"1000ms"},
+        {"the footer", standard + u"7DF  1   02   100ms\r\n" + footer,
+         standard + u"001  1   00   100ms\r\n7DF  1   02   100ms\r\n" + footer, u"200 ～ 2FF", 9,
+         u"200 ～ 2FF"},
+    };
+    for (const Case& c : cases) {
+        app::LiveTableView view;
+        view.SetDocument(Doc({{c.before, kAutoColor, kAutoColor}}));
+        view.Select(static_cast<int>(c.before.find(c.from)), c.length);
+        ASSERT_EQ(view.SelectedText().toStdString(),
+                  platform::Utf16ToUtf8(c.before.substr(c.before.find(c.from), c.length)))
+            << c.what;
+        view.SetDocument(Doc({{c.after, kAutoColor, kAutoColor}}));
+        EXPECT_EQ(view.SelectedText().toStdString(), platform::Utf16ToUtf8(c.selected_after)) << c.what;
+        // The next tick with the same rows changes nothing.
+        view.SetDocument(Doc({{c.after, kAutoColor, kAutoColor}}));
+        EXPECT_EQ(view.SelectedText().toStdString(), platform::Utf16ToUtf8(c.selected_after)) << c.what;
+    }
+}
+
+namespace {
+
+// The most stretches of dark pixels that one row of the image holds between x0 and x1.
+int MostDarkStretches(const QImage& image, int x0, int x1) {
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int stretches = 0;
+        bool dark = false;
+        for (int x = std::max(0, x0); x < std::min(x1, image.width()); ++x) {
+            const bool now = qGray(image.pixel(x, y)) < 128;
+            stretches += now && !dark ? 1 : 0;
+            dark = now;
+        }
+        most = std::max(most, stretches);
+    }
+    return most;
+}
+
+}  // namespace
+
+// Both faces draw the table's default font where IPAGothic keeps its letters whole: an "m", the
+// letter of the periods' "ms", shows its three stems in the live table and in the editor that
+// receives the table when the connection ends (at 12 px, 9 points, they ran into one grey block).
+// Both faces draw it at the same size.
+TEST(ViewFaces, TheMOfMsShowsItsThreeStems) {
+    Started s("view-font");
+    app::Form1& w = *s.w;
+    const RichText period = Doc({{u"m", kAutoColor, kAutoColor}});
+    bool ran = false;
+    for (auto& by_window : w.routines) {
+        for (auto& routine : by_window) {
+            routine = [&](app::MainFields&) {
+                ran = true;
+                w.ShowTable(period);
+                const QImage live = w.RTB_MainView_Live->viewport()->grab().toImage();
+                EXPECT_EQ(MostDarkStretches(live, 0, live.width()), 3);
+                w.RTB_MainView_Live->Select(1, 0);  // the editor's caret goes behind the letter
+                return 0;
+            };
+        }
+    }
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(Shown(w).Text(), period.Text());
+    const QImage editor = w.RTB_MainView->viewport()->grab().toImage();
+    QTextCursor at(w.RTB_MainView->document());
+    const int left = w.RTB_MainView->cursorRect(at).left();
+    at.setPosition(1);
+    EXPECT_EQ(MostDarkStretches(editor, left, w.RTB_MainView->cursorRect(at).left()), 3);
+    EXPECT_EQ(QFontInfo(w.RTB_MainView->document()->defaultFont()).pixelSize(),
+              QFontInfo(w.RTB_MainView_Live->font()).pixelSize());
 }

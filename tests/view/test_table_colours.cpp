@@ -153,6 +153,44 @@ TEST(ChangedBytes, HighlightOffKeepsCountersRunning) {
     EXPECT_EQ(off.AllOps(), std::vector<std::string>{"back (43,2) rgb(243,179,255)"});
 }
 
+// A change colour and a late colour that are not pure red fade in every channel alike: yellow
+// through darker yellows, white through greys, the changed byte and the late period side by side.
+TEST(FadingColours, YellowAndWhiteKeepTheirHue) {
+    const auto rgb = [](uint32_t colour, int v) {
+        const auto part = [&](int shift) { return std::to_string((colour >> shift & 0xFF) != 0 ? v : 0); };
+        return "rgb(" + part(0) + "," + part(8) + "," + part(16) + ")";
+    };
+    constexpr uint32_t kYellow = 0x00FFFF;
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    for (const auto& [change, late] : {std::pair{kYellow, kWhite}, {kWhite, kYellow}}) {
+        StandardRig rig;  // the PC clock stands still: no blackout
+        rig.device.t_DataChangeColor = static_cast<int32_t>(change);
+        rig.device.t_MsgLateColor = static_cast<int32_t>(late);
+        rig.Store(0x001, 0, 1, {0x10});
+        rig.Store(0x001, 100, 1, {0x10});
+        rig.Tick();
+        rig.Store(0x001, 300, 1, {0x20});  // a changed byte, 200 ms after 100 ms: late
+        rig.Tick();
+        EXPECT_EQ(TextColour(rig, kByte1, 2), rgb(change, 255));
+        EXPECT_EQ(TextColour(rig, kPeriod, 5), rgb(late, 255));
+        rig.Store(0x001, 500, 1, {0x20});  // both begin to fade at the next tick
+        int done = -1;
+        for (const auto& [tick, counter, v] : {std::tuple{0, 59970, 255},
+                                               {499, 45000, 191},
+                                               {999, 30000, 128},
+                                               {1995, 120, 1},
+                                               {1996, 90, 0}}) {
+            for (; done < tick; ++done) {
+                rig.Tick();
+            }
+            ASSERT_EQ(rig.view_state.Row(1).bytes[0].counter, counter);
+            ASSERT_EQ(rig.view_state.Row(1).period.counter, counter);
+            EXPECT_EQ(TextColour(rig, kByte1, 2), rgb(change, v)) << counter;
+            EXPECT_EQ(TextColour(rig, kPeriod, 5), rgb(late, v)) << counter;
+        }
+    }
+}
+
 // ---- period column ---------------------------------------------------------------------------
 
 // The late test against the period shown last: x = last / new * 100 is late at x <= 100 - R and

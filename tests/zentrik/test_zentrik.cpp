@@ -18,11 +18,17 @@ TEST(Zentrik, ColorAttenuationTable) {
         {0x0000FF, 60000, 60000, 0x0000FF},
         {0x0000FF, 30000, 60000, 0x000080},
         {0x0000FF, 30, 60000, 0},
-        {0xFFFFFF, 1, 2, 0x800000},
-        {0x00FF00, 1, 2, 0x007F80},
+        // Every channel on its own: a fraction of one never lands in the next.
+        {0xFFFFFF, 1, 2, 0x808080},
+        {0x00FF00, 1, 2, 0x008000},
+        {0x00FFFF, 30000, 60000, 0x008080},
+        {0xFFFFFF, 45000, 60000, 0xBFBFBF},
+        {0x00FFFF, 120, 60000, 0x000101},
+        {0x010203, 1, 2, 0x010102},
         {0x969696, 1, 2, 0x4B4B4B},
         {0xFFFFFF, 1, 3, 0x555555},
         {0x80000005, 1, 1, 5},
+        {0xFFFFFFFF, 1, 1, 0xFFFFFF},
         {0x0000FF, 2, 1, 0x0001FE},
         {0x0000FF, -1, 2, -128},
         {0xFFFFFF, 0, 0, 0},
@@ -33,6 +39,20 @@ TEST(Zentrik, ColorAttenuationTable) {
     for (const Case& c : cases) {
         EXPECT_EQ(zk.ColorAttenuation(static_cast<int32_t>(c.color), c.num, c.den), c.result)
             << std::hex << c.color << " " << std::dec << c.num << "/" << c.den;
+    }
+}
+
+// Over the whole default fade, yellow, white and magenta take the value of pure red in each of their
+// channels: no step of the fade leans towards another hue.
+TEST(Zentrik, EveryFadeStepKeepsTheHue) {
+    ZentrikLibrary zk(TESMARO_PROGRAM_DIR);
+    ASSERT_TRUE(zk.BindAll());
+    for (int32_t counter = 1; counter <= 60000; ++counter) {
+        const int32_t red = zk.ColorAttenuation(0x0000FF, counter, 60000);
+        ASSERT_EQ(red, (255 * counter + 30000) / 60000) << counter;  // 255 * ratio, a half rounded up
+        ASSERT_EQ(zk.ColorAttenuation(0x00FFFF, counter, 60000), red * 0x000101) << counter;
+        ASSERT_EQ(zk.ColorAttenuation(0xFFFFFF, counter, 60000), red * 0x010101) << counter;
+        ASSERT_EQ(zk.ColorAttenuation(0xFF00FF, counter, 60000), red * 0x010001) << counter;
     }
 }
 
