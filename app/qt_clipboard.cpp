@@ -27,6 +27,10 @@ void QtViewClipboard::Put(const platform::RichText& fragment) {
     mime->setData(QStringLiteral("application/rtf"), rtf);
     QTextDocument html;
     platform::qt::FillQTextDocument(fragment, html);
+    // Other programs get the table at its own size; the larger pixel size is for this screen only.
+    QFont font(QString::fromStdString(fragment.Font().name));
+    font.setPointSizeF(fragment.Font().half_points / 2.0);
+    html.setDefaultFont(font);
     mime->setHtml(html.toHtml());
     // The clipboard owns the data from here on.
     QApplication::clipboard()->setMimeData(mime.release());

@@ -215,6 +215,7 @@ TEST(ViewMenu, CopyThenPasteKeepsColoursAndMarkers) {
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->text(), QStringLiteral("7DF 0A 1B\nen"));
     EXPECT_TRUE(clip->hasHtml());
+    EXPECT_TRUE(clip->html().contains(QStringLiteral("font-size:9pt"))) << "the table's own size";
     ASSERT_TRUE(clip->hasFormat(QStringLiteral("text/rtf")));
     EXPECT_EQ(clip->data(QStringLiteral("application/rtf")), clip->data(QStringLiteral("text/rtf")));
 
