@@ -66,9 +66,9 @@ FormHelp::FormHelp(const ELM327_Info& device, QWidget* parent) : QWidget(parent,
     TB_View->setReadOnly(true);
     TB_View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TB_View->setFont(platform::qt::PGothicFont(9));
+    TB_View->setAccessibleName(QStringLiteral("ヘルプ"));
     Bt_Close = new QPushButton(QStringLiteral("OK"), this);
     Bt_Close->setObjectName(QStringLiteral("Bt_Close"));
-    TB_View->setAccessibleName(QStringLiteral("ヘルプ"));
     Bt_Close->setFixedSize(88, 26);
 
     auto* layout = new QVBoxLayout(this);
