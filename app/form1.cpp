@@ -34,6 +34,8 @@ namespace {
 // The client area the twips positions are given in.
 constexpr int kClientWidth = 5715;
 constexpr int kClientHeight = 7305;
+// The place of the table view, the one control that takes what the window gains or loses.
+constexpr QRect kViewTwips(80, 1740, 5520, 5160);
 
 class LineEditBox : public platform::TextBox {
   public:
@@ -228,6 +230,10 @@ Form1::Form1(std::filesystem::path program_folder, QWidget* parent)
             return 0;
         });
     }
+    // Every control keeps its place and size; only the view may be lower, down to the least a
+    // scrolled view needs.
+    centralWidget()->setMinimumSize(Px(kClientWidth), Px(kClientHeight) - Px(kViewTwips.height()) +
+                                                          RTB_MainView->minimumSizeHint().height());
     resize(Px(kClientWidth), Px(kClientHeight) + menuBar()->sizeHint().height());
 }
 
@@ -324,16 +330,17 @@ void Form1::BuildControls() {
     Cmb_Serect_Device = new QComboBox(client);
     Cmb_Serect_Device->setObjectName(QStringLiteral("Cmb_Serect_Device"));
     Cmb_Serect_Device->setGeometry(Px(QRect(2490, 195, 3135, 330)));
-    TB_Protocol = box("TB_Protocol", {3360, 600, 2250, 210}, true);
+    // The read-only boxes are a line of the default font and their border high.
+    TB_Protocol = box("TB_Protocol", {3360, 600, 2250, 225}, true);
     TB_Protocol->setText(QStringLiteral("---"));
-    TB_ODB_Hard_Version = box("TB_ODB_Hard_Version", {1065, 870, 4545, 210}, true);
-    TB_Status = box("TB_Status", {1065, 1125, 4545, 210}, true);
+    TB_ODB_Hard_Version = box("TB_ODB_Hard_Version", {1065, 870, 4545, 225}, true);
+    TB_Status = box("TB_Status", {1065, 1125, 4545, 225}, true);
     TB_LogComment = box("TB_LogComment", {780, 1395, 4830, 270}, false);
     TB_LogComment->setMaxLength(50);
 
     RTB_MainView = new QTextEdit(client);
     RTB_MainView->setObjectName(QStringLiteral("RTB_MainView"));
-    RTB_MainView->setGeometry(Px(QRect(80, 1740, 5520, 5160)));
+    RTB_MainView->setGeometry(Px(kViewTwips));
     RTB_MainView->setFont(platform::qt::GothicFont(9));
     RTB_MainView->document()->setDefaultFont(platform::qt::GothicFont(9));
     RTB_MainView->setLineWrapMode(QTextEdit::NoWrap);
@@ -342,6 +349,9 @@ void Form1::BuildControls() {
     RTB_MainView_Live->setObjectName(QStringLiteral("RTB_MainView_Live"));
     RTB_MainView_Live->setGeometry(RTB_MainView->geometry());
     RTB_MainView_Live->hide();
+    for (QWidget* view : {static_cast<QWidget*>(RTB_MainView), static_cast<QWidget*>(RTB_MainView_Live)}) {
+        view->setAccessibleName(QStringLiteral("受信データの表"));
+    }
 
     Bt_SaveFile = button("Bt_SaveFile", "スナップショット", {120, 6960, 1395, 315});
     Pic_Caution = new QLabel(client);
@@ -357,17 +367,21 @@ void Form1::BuildControls() {
         const char* caption;
         QRect twips;
     };
-    // Label1(0) to Label1(4).
+    // Label1(0) to Label1(4), each naming the control it stands for.
     static const LabelSpec kLabels[] = {
         {"通信モード", {2490, 600, 855, 210}}, {"機器No.", {2490, 0, 1200, 195}},
         {"機器情報", {105, 870, 945, 210}},    {"ステータス", {105, 1125, 945, 210}},
         {"コメント", {105, 1395, 660, 270}},
     };
+    QWidget* const labelled[] = {TB_Protocol, Cmb_Serect_Device, TB_ODB_Hard_Version, TB_Status,
+                                 TB_LogComment};
     for (int i = 0; i < 5; ++i) {
         Label1[i] = new QLabel(QString::fromUtf8(kLabels[i].caption), client);
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
         Label1[i]->setGeometry(Px(kLabels[i].twips));
         Label1[i]->setFont(platform::qt::PGothicFont(8));
+        Label1[i]->setBuddy(labelled[i]);
+        labelled[i]->setAccessibleName(Label1[i]->text());
     }
     const QString protocol_tip =
         QStringLiteral("【通信モード】　通信速度の設定は、[ツール(T)] - [共通設定(S)] で変更できます");
@@ -534,11 +548,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 void Form1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    // The table view takes whatever room the window gains; the bottom row stays under it.
+    // The table view takes whatever room the window gains, and gives up what it loses; the bottom row
+    // stays under it.
     const QWidget* client = centralWidget();
-    const int dw = std::max(0, client->width() - Px(kClientWidth));
-    const int dh = std::max(0, client->height() - Px(kClientHeight));
-    RTB_MainView->setGeometry(Px(QRect(80, 1740, 5520, 5160)).adjusted(0, 0, dw, dh));
+    const int dw = std::max(client->width(), client->minimumWidth()) - Px(kClientWidth);
+    const int dh = std::max(client->height(), client->minimumHeight()) - Px(kClientHeight);
+    RTB_MainView->setGeometry(Px(kViewTwips).adjusted(0, 0, dw, dh));
     RTB_MainView_Live->setGeometry(RTB_MainView->geometry());
     for (QWidget* w : {static_cast<QWidget*>(Bt_SaveFile), static_cast<QWidget*>(Pic_Caution),
                        static_cast<QWidget*>(Bt_ViewClear)}) {

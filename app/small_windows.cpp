@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/pictures.h"
@@ -50,6 +51,7 @@ FormVersion::FormVersion(const settings::ELM327_Info& device, QWidget* parent)
     PicURL = label("PicURL", {300, 1740, 1620, 270});
     PicURL->setPixmap(BannerPicture());
     PicURL->setCursor(Qt::PointingHandCursor);
+    PicURL->setAccessibleName(QStringLiteral("ホームページ"));
     Img_OK = label("Img_OK", {2985, 2580, 1635, 360});
     Lb_OK = label("Lb_OK", {2985, 2580, 1635, 360});
     Lb_OK->setText(QStringLiteral("OK"));
@@ -61,6 +63,10 @@ FormVersion::FormVersion(const settings::ELM327_Info& device, QWidget* parent)
     Lb_App_Title->setText(windowTitle());
     Lb_copylight->setText(Q(device_.Copy_light));
     Lb_URL->setText(Q(device_.Homepage_URL));
+    // The rights line takes the lines its text wraps to.
+    Lb_copylight->resize(
+        Lb_copylight->width(),
+        std::max(Lb_copylight->height(), Lb_copylight->heightForWidth(Lb_copylight->width())));
 }
 
 void FormVersion::paintEvent(QPaintEvent*) {
@@ -115,6 +121,7 @@ Formterms::Formterms(settings::ELM327_Info& device, QWidget* parent) : QDialog(p
     RT_terms_of_use->setGeometry(Px(QRect(120, 120, 6450, 4320)));
     platform::qt::FillQTextDocument(TermsDocument(), *RT_terms_of_use->document());
     RT_terms_of_use->moveCursor(QTextCursor::Start);
+    RT_terms_of_use->setAccessibleName(QStringLiteral("使用許諾契約書"));
 
     static constexpr const char* kChoices[] = {"同意します", "同意しません"};
     static constexpr const char* kButtons[] = {"OK", "キャンセル"};
@@ -125,9 +132,9 @@ Formterms::Formterms(settings::ELM327_Info& device, QWidget* parent) : QDialog(p
         Bt_agree[i] = new QPushButton(QString::fromUtf8(kButtons[i]), this);
         Bt_agree[i]->setObjectName(QStringLiteral("Bt_agree_%1").arg(i));
         Bt_agree[i]->setGeometry(Px(QRect(3960 + i * 1320, 4560, 1200, 420)));
-        connect(RB_Enable[i], &QRadioButton::clicked, this,
-                [this] { Bt_agree[0]->setEnabled(RB_Enable[0]->isChecked()); });
     }
+    // However the choice is made: a click, the keyboard or assistive technology.
+    connect(RB_Enable[0], &QRadioButton::toggled, Bt_agree[0], &QWidget::setEnabled);
     RB_Enable[1]->setChecked(true);
     Bt_agree[0]->setEnabled(false);
     connect(Bt_agree[0], &QPushButton::clicked, this, [this] {

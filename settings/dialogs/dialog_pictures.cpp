@@ -67,8 +67,7 @@ QPixmap DropFolderPicture() {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(platform::qt::PGothicFont(8));
     p.setPen(QColor(220, 0, 0));
-    p.drawText(pixmap.rect(), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("▼ ここにフォルダをドロップしてください"));
+    p.drawText(pixmap.rect(), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kDropFolderText));
     return pixmap;
 }
 

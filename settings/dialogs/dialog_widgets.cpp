@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOption>
 
 #include "platform/qt/qt_platform.h"
 
@@ -93,6 +95,21 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     auto* button = Place(new QPushButton(caption, parent), name, place);
     button->setAutoDefault(false);
     return button;
+}
+
+QRect FrameCaption(const QGroupBox& frame) {
+    QStyleOptionGroupBox option;
+    option.initFrom(&frame);
+    option.text = frame.title();
+    option.lineWidth = 1;
+    option.textAlignment = frame.alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return frame.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &frame);
+}
+
+void LabelFor(QLabel* label, QWidget* control, const QString& name) {
+    label->setBuddy(control);
+    control->setAccessibleName(name);
 }
 
 void SetTextColor(QWidget* widget, const QColor& color) {

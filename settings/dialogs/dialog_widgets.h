@@ -60,6 +60,13 @@ QLineEdit* MakeBox(QWidget* parent, const QString& name, const QRect& place);
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& place);
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& place);
 
+// The label that stands for a control; assistive technology names the control by the name, which
+// holds the label's words.
+void LabelFor(QLabel* label, QWidget* control, const QString& name);
+
+// Where the style draws the caption of a frame, in the frame's coordinates.
+QRect FrameCaption(const QGroupBox& frame);
+
 // Text colour of a label, option or check box.
 void SetTextColor(QWidget* widget, const QColor& color);
 

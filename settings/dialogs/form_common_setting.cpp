@@ -89,6 +89,7 @@ FormCommonSetting::FormCommonSetting(ELM327_Info& device, QWidget& main_window, 
     QButtonGroup* timer_modes = OptionPair(FrameTimer, "RB_Timer_Mode", kTimerModes, RB_Timer_Mode, 100);
     Label11 = MakeLabel(FrameTimer, QStringLiteral("Label11"), QStringLiteral("分周比"), {130, 30, 40, 14});
     TB_dividend_ratio = MakeBox(FrameTimer, QStringLiteral("TB_dividend_ratio"), {174, 27, 76, 20});
+    LabelFor(Label11, TB_dividend_ratio, Label11->text());
 
     // The three colour rules: check box, entries and colour button.
     Frame4 =
@@ -100,6 +101,7 @@ FormCommonSetting::FormCommonSetting(ELM327_Info& device, QWidget& main_window, 
     Bt_DataChangeColor_Dialog = new ColorButton(Frame4);
     Bt_DataChangeColor_Dialog->setObjectName(QStringLiteral("Bt_DataChangeColor_Dialog"));
     Bt_DataChangeColor_Dialog->setGeometry(130, 40, 42, 22);
+    LabelFor(Label2, TB_DataChangeColorTime, QStringLiteral("表示時間 sec"));
 
     Frame5 =
         MakeFrame(this, QStringLiteral("Frame5"), QStringLiteral("受信周期遅れの色表示"), {290, 80, 184, 96});
@@ -113,6 +115,8 @@ FormCommonSetting::FormCommonSetting(ELM327_Info& device, QWidget& main_window, 
     Bt_MsgLateColor_Dialog = new ColorButton(Frame5);
     Bt_MsgLateColor_Dialog->setObjectName(QStringLiteral("Bt_MsgLateColor_Dialog"));
     Bt_MsgLateColor_Dialog->setGeometry(130, 40, 42, 22);
+    LabelFor(Label3, TB_MsgLateColor_Ratio, QStringLiteral("割合 ％"));
+    LabelFor(Label4, TB_MsgLateColor_Time, QStringLiteral("表示時間 sec"));
 
     Frame6 =
         MakeFrame(this, QStringLiteral("Frame6"), QStringLiteral("受信途絶の色表示"), {290, 180, 184, 72});
@@ -123,6 +127,7 @@ FormCommonSetting::FormCommonSetting(ELM327_Info& device, QWidget& main_window, 
     Bt_Msg_Blackout_Dialog = new ColorButton(Frame6);
     Bt_Msg_Blackout_Dialog->setObjectName(QStringLiteral("Bt_Msg_Blackout_Dialog"));
     Bt_Msg_Blackout_Dialog->setGeometry(130, 40, 42, 22);
+    LabelFor(Label10, TB_Msg_Blackout_Ratio, QStringLiteral("割合 ％"));
 
     CB_ViewCaution = MakeCheck(this, QStringLiteral("CB_ViewCaution"),
                                QStringLiteral("接続中に警告表示をする"), {296, 262, 178, 19});
@@ -132,6 +137,7 @@ FormCommonSetting::FormCommonSetting(ELM327_Info& device, QWidget& main_window, 
     Bt_Cancell->setGeometry(398, 330, 76, 24);
 
     for (ColorButton* button : {Bt_DataChangeColor_Dialog, Bt_MsgLateColor_Dialog, Bt_Msg_Blackout_Dialog}) {
+        button->setAccessibleName(QStringLiteral("色"));
         connect(button, &QPushButton::clicked, this, [this, button] {
             if (const std::optional<int32_t> color = ChooseColorValue(this)) {
                 button->SetColorValue(*color);

@@ -11,12 +11,21 @@
 
 namespace settings::dialogs {
 
-// A modeless window that stays above the others and shows one help text.
+// Where a window of the size (frame included) goes beside another window: to its right, else to its
+// left, below or above it, inside the available area. Where no side has room for the whole size,
+// it goes to the side with the most room, as small as that room needs but not below the minimum;
+// where no side has even that, into the corner of the area.
+QRect BesideRect(const QRect& other, const QSize& size, const QSize& minimum, const QRect& area);
+
+// A modeless window that shows one help text beside the dialog that asked for it.
 class FormHelp : public QWidget {
     Q_OBJECT
   public:
-    // Loads the window: topmost, at the top-left corner of the screen, captioned.
+    // Loads the window, captioned.
     explicit FormHelp(const ELM327_Info& device, QWidget* parent = nullptr);
+
+    // Moves the window beside the dialog, on the dialog's screen.
+    void PlaceBeside(const QWidget& dialog);
 
     QPlainTextEdit* TB_View;
     QPushButton* Bt_Close;
@@ -28,8 +37,10 @@ class HelpWizard {
     explicit HelpWizard(const ELM327_Info& device) : device_(device) {}
 
     // Kind 1, 2 or 3: shows the window with the help of the common settings, of the exclusion and
-    // marker settings or of the log settings. Any other kind does nothing.
-    void Help_Show(int32_t kind);
+    // marker settings or of the log settings. Any other kind does nothing. The window opens beside
+    // the dialog that asks for it, and goes beside it again when it would cover it; otherwise it
+    // stays where the user left it.
+    void Help_Show(int32_t kind, const QWidget* dialog = nullptr);
 
     // Hides the window when it is showing.
     void Hide();

@@ -46,6 +46,11 @@ FormOption1::FormOption1(ELM327_Info& device, QWidget& main_window, HelpWizard& 
         Label2[i] = MakeLabel(Frame1, name("Label2", i), tilde, {at.x() + 88, at.y() + 3, 18, 14});
         Label2[i]->setAlignment(Qt::AlignCenter);
         TB_DisableID_End[i] = MakeBox(Frame1, name("TB_DisableID_End", i), {at.x() + 106, at.y(), 66, 20});
+        // Each control of a row is named by the row, counted from 1, and the heading over it.
+        const QString row = QStringLiteral("除外 %1").arg(i + 1);
+        CB_DisableID[i]->setAccessibleName(row);
+        TB_DisableID_Start[i]->setAccessibleName(row + QStringLiteral(" CAN ID 始め"));
+        TB_DisableID_End[i]->setAccessibleName(row + QStringLiteral(" CAN ID 終わり"));
     }
     for (int c = 0; c < 2; ++c) {  // Label1(1) to (4) over the four identifier columns
         for (int box = 0; box < 2; ++box) {
@@ -77,6 +82,12 @@ FormOption1::FormOption1(ELM327_Info& device, QWidget& main_window, HelpWizard& 
         Bt_MarkerColor_Dialog[i] = new ColorButton(Frame3);
         Bt_MarkerColor_Dialog[i]->setObjectName(name("Bt_MarkerColor_Dialog", i));
         Bt_MarkerColor_Dialog[i]->setGeometry(at.x() + 168, at.y(), 26, 20);
+        const QString marker = QStringLiteral("マーカー %1").arg(i + 1);
+        CB_MsgMarker[i]->setAccessibleName(marker);
+        TB_MsgMarkerID[i]->setAccessibleName(marker + QStringLiteral(" CAN ID"));
+        TB_MsgMarkerStartByte[i]->setAccessibleName(marker + QStringLiteral(" Byte 始め"));
+        TB_MsgMarkerEndByte[i]->setAccessibleName(marker + QStringLiteral(" Byte 終わり"));
+        Bt_MarkerColor_Dialog[i]->setAccessibleName(marker + QStringLiteral(" 色"));
         connect(Bt_MarkerColor_Dialog[i], &QPushButton::clicked, this, [this, i] {
             if (const std::optional<int32_t> color = ChooseColorValue(this)) {
                 Bt_MarkerColor_Dialog[i]->SetColorValue(*color);

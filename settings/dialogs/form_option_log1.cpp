@@ -23,6 +23,11 @@ QString Name(const char* base, int i) {
     return QStringLiteral("%1_%2").arg(QLatin1String(base)).arg(i);
 }
 
+// Options stand one under the other below the caption of their frame.
+QRect OptionPlace(int i) {
+    return {10, 16 + 17 * i, 200, 17};
+}
+
 // A read-only box that shows a detection result: white, outside the tab order.
 QLineEdit* StatusBoxWidget(QWidget* parent, const char* name, const QRect& place, bool centred) {
     QLineEdit* box = MakeBox(parent, QLatin1String(name), place);
@@ -61,8 +66,8 @@ FolderControls MakeFolderControls(QGroupBox* frame, const char* options_name, co
                                   QRadioButton* (&options)[3]) {
     FolderControls f{new QButtonGroup(frame), nullptr, nullptr, nullptr};
     for (int i = 0; i < 3; ++i) {
-        options[i] = MakeOption(frame, Name(options_name, i), QString::fromUtf8(kFolderModes[i]),
-                                {10, 15 + 17 * i, 200, 18});
+        options[i] =
+            MakeOption(frame, Name(options_name, i), QString::fromUtf8(kFolderModes[i]), OptionPlace(i));
         f.group->addButton(options[i], i);
     }
     const int width = frame->width();
@@ -74,6 +79,9 @@ FolderControls MakeFolderControls(QGroupBox* frame, const char* options_name, co
     f.folder->setGeometry(8, 81, 22, 20);
     f.box = MakeBox(frame, QLatin1String(box_name), {34, 81, width - 44, 20});
     f.box->setReadOnly(true);
+    f.box->setAccessibleName(QStringLiteral("保存先のフォルダ"));
+    f.folder->setAccessibleName(QStringLiteral("フォルダ"));
+    f.words->setAccessibleName(QString::fromUtf8(kDropFolderText));
     for (QWidget* w :
          {static_cast<QWidget*>(f.box), static_cast<QWidget*>(f.folder), static_cast<QWidget*>(f.words)}) {
         w->setToolTip(kDropTip);
@@ -106,10 +114,15 @@ FormOptionLog1::FormOptionLog1(ELM327_Info& device, QWidget& main_window, HelpWi
     Img_save_folder = snapshot_folder.folder;
     Img_save_folder_path = snapshot_folder.words;
 
-    // The log frame's caption is blank room for the check box laid over it.
+    // The log frame's caption is blank room for the check box laid over it: twelve ideographic
+    // spaces, or as many more as the check box needs.
     Frame4 = MakeFrame(this, QStringLiteral("Frame4"), QString(12, QChar(0x3000)), {8, 114, 497, 212});
-    CB_LogFile_Enable = MakeCheck(this, QStringLiteral("CB_LogFile_Enable"),
-                                  QStringLiteral("ログファイルを保存する"), {18, 112, 142, 19});
+    CB_LogFile_Enable =
+        MakeCheck(this, QStringLiteral("CB_LogFile_Enable"), QStringLiteral("ログファイルを保存する"), {});
+    while (FrameCaption(*Frame4).width() < CB_LogFile_Enable->sizeHint().width()) {
+        Frame4->setTitle(Frame4->title() + QChar(0x3000));
+    }
+    CB_LogFile_Enable->setGeometry(FrameCaption(*Frame4).translated(Frame4->pos()));
     CB_LogFile_Enable->raise();
 
     GB_LogSave_Format = MakeFrame(Frame4, QStringLiteral("GB_LogSave_Format"),
@@ -119,7 +132,7 @@ FormOptionLog1::FormOptionLog1(ELM327_Info& device, QWidget& main_window, HelpWi
                                                   "Access形式で保存 （.mdb）"};
     for (int i = 0; i < 3; ++i) {
         RB_LogSV_Format[i] = MakeOption(GB_LogSave_Format, Name("RB_LogSV_Format", i),
-                                        QString::fromUtf8(kLogFormats[i]), {10, 15 + 17 * i, 200, 18});
+                                        QString::fromUtf8(kLogFormats[i]), OptionPlace(i));
         log_formats->addButton(RB_LogSV_Format[i], i);
     }
     GB_Excel_Format = MakeFrame(Frame4, QStringLiteral("GB_Excel_Format"),
@@ -151,13 +164,18 @@ FormOptionLog1::FormOptionLog1(ELM327_Info& device, QWidget& main_window, HelpWi
                        {10, 152, 172, 14});
     TB_Excel_Status = StatusBoxWidget(Frame4, "TB_Excel_Status", {186, 150, 30, 18}, false);
     TB_Excel_Ver = StatusBoxWidget(Frame4, "TB_Excel_Ver", {220, 150, 80, 18}, true);
+    LabelFor(Label1, TB_Excel_Status, QStringLiteral("Excelインストール"));
+    TB_Excel_Ver->setAccessibleName(QStringLiteral("Excelのバージョン"));
     Label2 = MakeLabel(Frame4, QStringLiteral("Label2"), QStringLiteral("Kingsoft Officeインストール ・・・"),
                        {10, 171, 172, 14});
     TB_Excel_Status2 = StatusBoxWidget(Frame4, "TB_Excel_Status2", {186, 169, 30, 18}, false);
+    LabelFor(Label2, TB_Excel_Status2, QStringLiteral("Kingsoft Officeインストール"));
     Label3 = MakeLabel(Frame4, QStringLiteral("Label3"), QStringLiteral("Accessインストール ・・・"),
                        {10, 190, 172, 14});
     TB_Access_Status = StatusBoxWidget(Frame4, "TB_Access_Status", {186, 188, 30, 18}, false);
     TB_Access_Ver = StatusBoxWidget(Frame4, "TB_Access_Ver", {220, 188, 80, 18}, true);
+    LabelFor(Label3, TB_Access_Status, QStringLiteral("Accessインストール"));
+    TB_Access_Ver->setAccessibleName(QStringLiteral("Accessのバージョン"));
     CB_LogSave_subFolder =
         MakeCheck(Frame4, QStringLiteral("CB_LogSave_subFolder"),
                   QStringLiteral("コメントをサブフォルダにして保存する"), {238, 127, 250, 19});

@@ -16,6 +16,7 @@ SettingsDialog::SettingsDialog(const QString& name, int32_t help_kind, QSize cli
     resize(client);
     Img_Help_Setting = new PictureLabel(HelpPicture(), this);
     Img_Help_Setting->setObjectName(QStringLiteral("Img_Help_Setting"));
+    Img_Help_Setting->setAccessibleName(QStringLiteral("ヘルプ"));
     Bt_OK = MakeButton(this, QStringLiteral("Bt_OK"), QStringLiteral("OK"), {});
     Bt_Cancell = MakeButton(this, QStringLiteral("Bt_Cancell"), QStringLiteral("キャンセル"), {});
 
@@ -25,7 +26,7 @@ SettingsDialog::SettingsDialog(const QString& name, int32_t help_kind, QSize cli
     });
     connect(Bt_Cancell, &QPushButton::clicked, this, &QDialog::reject);
     connect(Img_Help_Setting, &PictureLabel::clicked, this,
-            [this, help_kind] { help_.Help_Show(help_kind); });
+            [this, help_kind] { help_.Help_Show(help_kind, this); });
     // OK, Cancel, Esc and the close box all end here.
     connect(this, &QDialog::finished, this, [this] {
         help_.Hide();

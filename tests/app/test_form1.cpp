@@ -4,17 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QSessionManager>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <map>
 
 #include "app/form1.h"
 #include "platform/qt/end_requests.h"
 #include "program_folder.h"
 #include "settings/setting_file.h"
+#include "window_check.h"
 
 namespace fs = std::filesystem;
 using testing_support::MakeProgramFolder;
@@ -22,9 +26,22 @@ using testing_support::ScriptedBoxes;
 
 namespace {
 
-// Answers the terms window as soon as it shows: agrees (clicks "同意します", then OK) or cancels.
-void AnswerTermsWhenShown(bool agree) {
-    QTimer::singleShot(10, [agree] {
+// How the terms window is answered: agreeing with the mouse, agreeing through the accessibility
+// interface as a screen reader does (no click at all), or cancelling.
+enum class Answer { Click, Accessible, Cancel };
+
+// Runs the action of the control's accessibility interface.
+void DoAccessibleAction(QWidget* control, const QString& action) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(iface, nullptr);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    ASSERT_TRUE(iface->actionInterface()->actionNames().contains(action)) << action.toStdString();
+    iface->actionInterface()->doAction(action);
+}
+
+// Answers the terms window as soon as it shows.
+void AnswerTermsWhenShown(Answer answer) {
+    QTimer::singleShot(10, [answer] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* terms = qobject_cast<app::Formterms*>(w);
             if (!terms || !terms->isVisible()) {
@@ -32,16 +49,26 @@ void AnswerTermsWhenShown(bool agree) {
             }
             EXPECT_FALSE(terms->Bt_agree[0]->isEnabled());
             EXPECT_TRUE(terms->RB_Enable[1]->isChecked());
-            if (agree) {
-                QTest::mouseClick(terms->RB_Enable[0], Qt::LeftButton);
-                EXPECT_TRUE(terms->Bt_agree[0]->isEnabled());
-                QTest::mouseClick(terms->Bt_agree[0], Qt::LeftButton);
-            } else {
-                QTest::mouseClick(terms->Bt_agree[1], Qt::LeftButton);
+            switch (answer) {
+                case Answer::Click:
+                    QTest::mouseClick(terms->RB_Enable[0], Qt::LeftButton);
+                    EXPECT_TRUE(terms->Bt_agree[0]->isEnabled());
+                    QTest::mouseClick(terms->Bt_agree[0], Qt::LeftButton);
+                    break;
+                case Answer::Accessible:
+                    DoAccessibleAction(terms->RB_Enable[0], QAccessibleActionInterface::toggleAction());
+                    EXPECT_TRUE(terms->Bt_agree[0]->isEnabled());
+                    // With OK still disabled, the only way out is to cancel.
+                    DoAccessibleAction(terms->Bt_agree[terms->Bt_agree[0]->isEnabled() ? 0 : 1],
+                                       QAccessibleActionInterface::pressAction());
+                    break;
+                case Answer::Cancel:
+                    QTest::mouseClick(terms->Bt_agree[1], Qt::LeftButton);
+                    break;
             }
             return;
         }
-        AnswerTermsWhenShown(agree);
+        AnswerTermsWhenShown(answer);
     });
 }
 
@@ -109,7 +136,7 @@ TEST(MainWindow, FirstStartAgreeThenCloseStoresAndTheNextStartAsksNoMore) {
         app::Form1 w(folder);
         ScriptedBoxes boxes;
         w.UseMessageBoxes(boxes);
-        AnswerTermsWhenShown(true);
+        AnswerTermsWhenShown(Answer::Click);
         ASSERT_TRUE(w.Load());
         w.show();
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Tesmaro Ver1.23"));
@@ -153,7 +180,7 @@ TEST(MainWindow, DecliningTheTermsEndsWithTheMessageAndStoresNothing) {
     app::Form1 w(folder);
     ScriptedBoxes boxes;
     w.UseMessageBoxes(boxes);
-    AnswerTermsWhenShown(false);
+    AnswerTermsWhenShown(Answer::Cancel);
     EXPECT_FALSE(w.Load());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, platform::MsgIcon::Critical);
@@ -163,6 +190,116 @@ TEST(MainWindow, DecliningTheTermsEndsWithTheMessageAndStoresNothing) {
     w.close();
     EXPECT_FALSE(fs::exists(folder / "config.dat"));
     EXPECT_FALSE(fs::exists(folder / "lglist.dat"));
+}
+
+TEST(TermsWindow, OkFollowsTheChoiceHoweverItIsMade) {
+    settings::ELM327_Info device;
+    app::Formterms terms(device);
+    terms.show();
+    const std::pair<const char*, std::function<void(QRadioButton*)>> ways[] = {
+        {"mouse", [](QRadioButton* option) { QTest::mouseClick(option, Qt::LeftButton); }},
+        {"keyboard",
+         [](QRadioButton* option) {
+             option->setFocus();
+             QTest::keyClick(option, Qt::Key_Space);
+         }},
+        {"accessibility",
+         [](QRadioButton* option) {
+             DoAccessibleAction(option, QAccessibleActionInterface::toggleAction());
+         }},
+        {"setChecked", [](QRadioButton* option) { option->setChecked(true); }},
+    };
+    for (const auto& [way, choose] : ways) {
+        SCOPED_TRACE(way);
+        choose(terms.RB_Enable[0]);
+        EXPECT_TRUE(terms.RB_Enable[0]->isChecked());
+        EXPECT_TRUE(terms.Bt_agree[0]->isEnabled());
+        choose(terms.RB_Enable[1]);
+        EXPECT_TRUE(terms.RB_Enable[1]->isChecked());
+        EXPECT_FALSE(terms.Bt_agree[0]->isEnabled());
+    }
+    EXPECT_EQ(device.t_TERMS_OF_USE, 0);
+}
+
+TEST(MainWindow, TermsAgreedToThroughAccessibilityStartTheProgram) {
+    const fs::path folder = MakeProgramFolder("gui-first-accessible", testing_support::kOneOfEach);
+    app::Form1 w(folder);
+    ScriptedBoxes boxes;
+    w.UseMessageBoxes(boxes);
+    AnswerTermsWhenShown(Answer::Accessible);
+    ASSERT_TRUE(w.Load());
+    EXPECT_EQ(w.device.t_TERMS_OF_USE, 1);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(Windows, EveryTextShowsWholeAndEveryControlIsNamedByWhatTheUserReads) {
+    StartedWindow started("gui-texts");
+    ASSERT_TRUE(started.loaded);
+    app::Form1& w = started.w;
+    EXPECT_EQ(testing_support::WindowFlaws(w), "");
+    w.menu_help_version->trigger();
+    ASSERT_NE(w.about_window(), nullptr);
+    EXPECT_EQ(testing_support::WindowFlaws(*w.about_window()), "");
+    app::Formterms terms(w.device);
+    terms.show();
+    EXPECT_EQ(testing_support::WindowFlaws(terms), "");
+    app::Form2& progress = *w.progress_window();
+    progress.show();
+    for (const char* message : {"デバイスの初期処理中", "検索結果の判断処理中"}) {
+        progress.Lb_msg->setText(QString::fromUtf8(message));
+        EXPECT_EQ(testing_support::WindowFlaws(progress), "") << message;
+    }
+}
+
+TEST(MainWindow, AtItsMinimumSizeOnlyTheViewIsSmallerAndEveryControlStaysWhole) {
+    StartedWindow started("gui-minimum");
+    ASSERT_TRUE(started.loaded);
+    app::Form1& w = started.w;
+    const QSize first = w.size();
+    const auto places = [&w] {
+        std::map<const QWidget*, QRect> at;
+        for (const QWidget* c : w.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            at[c] = c->geometry();
+        }
+        return at;
+    };
+    const std::map<const QWidget*, QRect> at_first = places();
+
+    w.resize(1, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.width(), first.width());  // no control gives up width
+    EXPECT_LT(w.height(), first.height());
+    EXPECT_EQ(w.RTB_MainView->height(), w.RTB_MainView->minimumSizeHint().height());
+    // The view is lower by what the window lost, the row under it moved up by as much; the rest stays.
+    const int lost = first.height() - w.height();
+    std::map<const QWidget*, QRect> expected = at_first;
+    for (const QWidget* view :
+         {static_cast<QWidget*>(w.RTB_MainView), static_cast<QWidget*>(w.RTB_MainView_Live)}) {
+        expected[view].setHeight(expected[view].height() - lost);
+    }
+    for (const QWidget* below : {static_cast<QWidget*>(w.Bt_SaveFile), static_cast<QWidget*>(w.Pic_Caution),
+                                 static_cast<QWidget*>(w.Bt_ViewClear)}) {
+        expected[below].translate(0, -lost);
+    }
+    EXPECT_EQ(places(), expected);
+    EXPECT_EQ(testing_support::WindowFlaws(w), "");
+    // While connected, with the caution picture and the live face of the view.
+    bool checked = false;
+    for (auto& by_window : w.routines) {
+        by_window[0] = [&](app::MainFields&) {
+            EXPECT_TRUE(w.Pic_Caution->isVisible());
+            EXPECT_EQ(testing_support::WindowFlaws(w), "");
+            QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
+            checked = true;
+            return 0;
+        };
+    }
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+    EXPECT_TRUE(checked);
+
+    w.resize(first);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(places(), at_first);
 }
 
 TEST(MainWindow, ConnectLocksTheControlsAndClosingWaitsForDisconnect) {

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -18,6 +19,7 @@
 #include "settings/dialogs/help_texts.h"
 #include "settings/dialogs/settings_windows.h"
 #include "settings/setting_file.h"
+#include "window_check.h"
 
 namespace fs = std::filesystem;
 using namespace settings::dialogs;
@@ -213,7 +215,7 @@ TEST(HelpWindow, ShowsTheTextOfTheKindAndStaysWhereTheUserLeftIt) {
     FormHelp* help = b.windows.help().Window();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
-    EXPECT_TRUE(help->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(help->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(help->windowTitle(), Title(b.device, "　　ヘルプ"));
     EXPECT_TRUE(help->TB_View->isReadOnly());
     EXPECT_TRUE(help->TB_View->toPlainText().startsWith(QStringLiteral("- 共通設定 -")));
@@ -235,6 +237,62 @@ TEST(HelpWindow, ShowsTheTextOfTheKindAndStaysWhereTheUserLeftIt) {
     QTest::mouseClick(b.windows.common_setting()->Bt_OK, Qt::LeftButton);
     EXPECT_FALSE(help->isVisible());
     EXPECT_EQ(b.windows.help().Window(), help);
+}
+
+TEST(HelpWindow, OpensBesideItsDialogOnTheScreenAndGoesBesideItAgainWhenItWouldCoverIt) {
+    Bench b;
+    const std::pair<void (SettingsWindows::*)(), SettingsDialog* (*)(const SettingsWindows&)> dialogs[] = {
+        {&SettingsWindows::ShowCommonSetting,
+         [](const SettingsWindows& w) -> SettingsDialog* { return w.common_setting(); }},
+        {&SettingsWindows::ShowOption1,
+         [](const SettingsWindows& w) -> SettingsDialog* { return w.option1(); }},
+        {&SettingsWindows::ShowOptionLog1,
+         [](const SettingsWindows& w) -> SettingsDialog* { return w.option_log1(); }},
+    };
+    for (const auto& [show, loaded] : dialogs) {
+        (b.windows.*show)();
+        SettingsDialog* d = loaded(b.windows);
+        ASSERT_NE(d, nullptr);
+        SCOPED_TRACE(d->objectName().toStdString());
+        for (const QPoint& corner : {d->pos(), QPoint(0, 0)}) {
+            d->move(corner);
+            if (FormHelp* help = b.windows.help().Window()) {
+                help->move(corner);  // over the dialog
+            }
+            QTest::mouseClick(d->Img_Help_Setting, Qt::LeftButton);
+            FormHelp* help = b.windows.help().Window();
+            ASSERT_NE(help, nullptr);
+            EXPECT_TRUE(help->isVisible());
+            EXPECT_FALSE(help->windowFlags() & Qt::WindowStaysOnTopHint);
+            EXPECT_FALSE(help->frameGeometry().intersects(d->frameGeometry()));
+            EXPECT_TRUE(d->screen()->availableGeometry().contains(help->frameGeometry()));
+        }
+        QTest::mouseClick(d->Bt_Cancell, Qt::LeftButton);
+        Settle();
+    }
+}
+
+TEST(HelpWindow, BesideRectTakesTheFirstSideWithRoomElseTheMostRoom) {
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize size(300, 200);
+    const QSize minimum(100, 100);
+    struct Case {
+        const char* what;
+        QRect dialog;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"right of it, top edges level", {100, 100, 400, 300}, {500, 100, 300, 200}},
+        {"left of it at the right edge", {1200, 100, 400, 300}, {900, 100, 300, 200}},
+        {"under it across the screen", {0, 100, 1600, 300}, {0, 400, 300, 200}},
+        {"above it across the bottom", {0, 700, 1600, 300}, {0, 500, 300, 200}},
+        {"kept on the screen", {1300, 900, 300, 100}, {1000, 800, 300, 200}},
+        {"narrowed to the room", {100, 0, 1400, 1000}, {1500, 0, 100, 200}},
+        {"no room at all", {0, 0, 1600, 1000}, {0, 0, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BesideRect(c.dialog, size, minimum, screen), c.placed) << c.what;
+    }
 }
 
 TEST(HelpWindow, EachTextHasItsTitleAndNumberedSectionsInOrder) {
@@ -493,6 +551,33 @@ TEST(OptionLogDialog, AFolderThatConfigDatCannotHoldIsRefusedWhenItIsDropped) {
     QTest::mouseClick(d->Bt_OK, Qt::LeftButton);
     EXPECT_EQ(b.device.t_LogSaveFilePath, "/before/logs");
     EXPECT_EQ(b.device.t_SaveFilePath, kept.string());
+}
+
+TEST(SettingsDialogs, EveryTextShowsWholeAndEveryControlIsNamedByWhatTheUserReads) {
+    Bench b;
+    // Without and with the office programs: " NG" and "---", or " OK" and the version names.
+    for (const int found : {0, 3}) {
+        SCOPED_TRACE(found);
+        b.device.ExcelInstallCheck = found;
+        b.device.ExcelInstallVersion = 16;
+        b.device.AccessInstallCheck = found == 3;
+        b.device.AccessInstallVersion = 16;
+        b.windows.ShowCommonSetting();
+        EXPECT_EQ(testing_support::WindowFlaws(*b.windows.common_setting()), "");
+        QTest::mouseClick(b.windows.common_setting()->Img_Help_Setting, Qt::LeftButton);
+        EXPECT_EQ(testing_support::WindowFlaws(*b.windows.help().Window()), "");
+        b.windows.common_setting()->reject();
+        b.windows.ShowOption1();
+        EXPECT_EQ(testing_support::WindowFlaws(*b.windows.option1()), "");
+        b.windows.option1()->reject();
+        b.windows.ShowOptionLog1();
+        // The second Access option lies below the lower edge of its frame, never seen.
+        EXPECT_EQ(
+            testing_support::WindowFlaws(*b.windows.option_log1(), {QStringLiteral("RB_LogSV_Format_3")}),
+            "");
+        b.windows.option_log1()->reject();
+        Settle();
+    }
 }
 
 TEST(SettingsDialogs, OpenFromTheToolsMenuAndReachConfigDatAtShutDown) {
