@@ -4,6 +4,7 @@
 // a reader may be lenient: every record within the BIFF8 size limit, every cell inside the sheet's
 // DIMENSIONS and only once, every XF and string index defined, the SST's reference count right.
 #include <cstdint>
+#include <stdexcept>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -386,6 +387,8 @@ ReadResult ReadXls(const std::string& bytes) {
         return {ReadBiff(WorkbookStream(bytes)), {}};
     } catch (const Failure& f) {
         return {std::nullopt, f.what};
+    } catch (const std::out_of_range&) {
+        return {std::nullopt, "a part ends before its contents"};
     }
 }
 

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -565,6 +566,8 @@ ReadResult ReadXlsx(const std::string& bytes) {
         return {ReadBook(bytes), {}};
     } catch (const Failure& f) {
         return {std::nullopt, f.what};
+    } catch (const std::out_of_range&) {
+        return {std::nullopt, "a part ends before its contents"};
     }
 }
 
