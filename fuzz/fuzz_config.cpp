@@ -37,11 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (settings::Setting_Load(device, boxes, fuzzsupport::WorkFolder()) != settings::kLoadTakenOver) {
         return 0;
     }
-    Check(std::isfinite(device.t_dividend_ratio) && device.t_dividend_ratio > 0);
-    Check(settings::Setting_Save(device, fuzzsupport::WorkFolder()));
+    Check(std::isfinite(device.t_dividend_ratio) && device.t_dividend_ratio > 0,
+          "a loaded dividing ratio is finite and above 0");
+    Check(settings::Setting_Save(device, fuzzsupport::WorkFolder()), "settings taken over are saved");
     settings::ELM327_Info back;
-    Check(settings::Setting_Load(back, boxes, fuzzsupport::WorkFolder()) == settings::kLoadTakenOver);
+    Check(settings::Setting_Load(back, boxes, fuzzsupport::WorkFolder()) == settings::kLoadTakenOver,
+          "saved settings load again");
     // Texts travel in code page 932, so only what it holds comes back; compare the record bytes.
-    Check(settings::EncodeConfigRecord(back) == settings::EncodeConfigRecord(device));
+    Check(settings::EncodeConfigRecord(back) == settings::EncodeConfigRecord(device),
+          "saved settings load back unchanged");
     return 0;
 }

@@ -10,10 +10,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -397,7 +397,8 @@ std::string ItemText(const Element& si) {
     return Unescape(text);
 }
 
-// A finite number in the lexical form of xsd:double (INF and NaN are not numbers of a cell).
+// A finite number in the lexical form of xsd:double (INF and NaN are not numbers of a cell, nor is a
+// number beyond the range of a double).
 double Number(const std::string& v) {
     size_t i = 0;
     const auto digits = [&] {
@@ -425,9 +426,8 @@ double Number(const std::string& v) {
     }
     double value = 0;
     const char* first = v.data() + (v.starts_with("+") ? 1 : 0);
-    if (!ok || i != v.size() ||
-        std::from_chars(first, v.data() + v.size(), value).ptr != v.data() + v.size() ||
-        !std::isfinite(value)) {
+    const auto [end, ec] = std::from_chars(first, v.data() + v.size(), value);
+    if (!ok || i != v.size() || end != v.data() + v.size() || ec != std::errc() || !std::isfinite(value)) {
         Fail("a number cell holds '" + v + "'");
     }
     return value;
