@@ -12,15 +12,22 @@
 
 namespace fuzzsupport {
 
-// A fresh folder of this process, made on first use.
+// A fresh folder of this process, made on first use and removed when the process ends normally.
 inline const std::filesystem::path& WorkFolder() {
-    static const std::filesystem::path folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("tesmaro-fuzz-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        return dir;
-    }();
-    return folder;
+    struct Folder {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tesmaro-fuzz-" + std::to_string(getpid()));
+        Folder() {
+            std::filesystem::remove_all(path);
+            std::filesystem::create_directories(path);
+        }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 // A property that does not hold says which one, and aborts.
