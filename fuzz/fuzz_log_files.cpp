@@ -11,7 +11,8 @@
 // formatting functions write the frame, its time reading back as the number a workbook holds.
 //
 // With TESMARO_FUZZ_KEEP set to a folder, each file is also kept there with a file of what it must
-// hold (<file>.expect), for fuzz/read_back.py to read with independent readers.
+// hold (<file>.expect), for fuzz/read_back.py to read with independent readers; also a file that
+// fails a check here.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -389,13 +390,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<std::string> bytes = platform::ReadFileBytes(file, 1u << 30);
     Check(bytes.has_value() && std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 1,
           "the log file is the one file in the folder");
-    Expected expected;
+    const Expected expected = LOG_FORMAT == kCsv ? Expected{} : WorkbookCells(device, db, frames);
+    Keep(file, expected, frames);  // before the checks, so that a file that fails one is kept too
     if (LOG_FORMAT == kCsv) {
         CheckCsv(*bytes, frames, device);
     } else {
-        expected = WorkbookCells(device, db, frames);
         CheckWorkbook(*bytes, expected);
     }
-    Keep(file, expected, frames);
     return 0;
 }

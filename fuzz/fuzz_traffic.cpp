@@ -59,7 +59,7 @@ Expected FromLines(std::string_view text) {
         canbench::Frame frame;
         std::string error;
         if (!canbench::ParseLogLine(line, t, frame, error)) {
-            Check(!error.empty());  // a refused line says why
+            Check(!error.empty(), "a refused line says why");
             e.refused.push_back(number);
             continue;
         }
@@ -113,22 +113,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     canbench::Problems problems;
     const std::string conf = std::string("bus b rate=500\nlog b ") + kLogName + " loop\n";
     canbench::LoadConfig(conf, "bench.conf", fuzzsupport::WorkFolder(), bench, problems);
-    Check(bench.buses_.size() == 1 && bench.buses_[0]->logs.size() == 1);
+    Check(bench.buses_.size() == 1 && bench.buses_[0]->logs.size() == 1, "a frame log that exists is read");
     const canbench::FrameLog& log = *bench.buses_[0]->logs[0];
 
     const Expected expected = FromLines(text);
     // Past kMaxProblems the problems are no longer listed one by one.
     const std::vector<size_t> refused = RefusedLines(problems, file.string());
     if (problems.List().size() < canbench::kMaxProblems) {
-        Check(refused == expected.refused);
+        Check(refused == expected.refused, "each refused line is said with its number");
     } else {
         Check(refused.size() <= expected.refused.size() &&
-              std::equal(refused.begin(), refused.end(), expected.refused.begin()));
+                  std::equal(refused.begin(), refused.end(), expected.refused.begin()),
+              "each refused line is said with its number");
     }
-    Check(log.frames.size() == expected.frames.size());
+    Check(log.frames.size() == expected.frames.size(), "each line that reads as a frame gives one");
     for (size_t i = 0; i < log.frames.size(); ++i) {
         Check(SameFrame(log.frames[i], expected.frames[i]) &&
-              log.frames[i].time_us == expected.frames[i].time_us);
+                  log.frames[i].time_us == expected.frames[i].time_us,
+              "the frames are those of the lines, in order, their times from 0 never going back");
     }
 
     // An adapter on the bus, read as fast as it goes: two rounds of the log and a frame of the third.
@@ -139,17 +141,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t k = 0; k < 2 * n + (n > 0 ? 1 : 0); ++k) {
         session.Advance(true);
         canbench::Frame frame;
-        Check(session.Pop(frame));
-        Check(fuzzcheck::WellFormed(frame) && frame.time_us >= last);
+        Check(session.Pop(frame), "an adapter on the bus receives the log's frames");
+        Check(fuzzcheck::WellFormed(frame) && frame.time_us >= last,
+              "a received frame is a CAN frame, in time order");
         const canbench::Frame& logged = log.frames[k % n];
-        Check(SameFrame(frame, logged) &&
-              frame.time_us == logged.time_us + static_cast<int64_t>(k / n) * round);
+        Check(
+            SameFrame(frame, logged) && frame.time_us == logged.time_us + static_cast<int64_t>(k / n) * round,
+            "a looping log repeats its frames round after round");
         last = frame.time_us;
     }
     if (n == 0) {
         session.Advance(true);
         canbench::Frame frame;
-        Check(!session.Pop(frame));
+        Check(!session.Pop(frame), "a log without frames gives none");
     }
     return 0;
 }
