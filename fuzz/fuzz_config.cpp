@@ -1,17 +1,19 @@
-// config.dat as it may be found beside the program: any bytes load without a crash, and whatever
-// was taken over is saved and loaded back unchanged.
-#include <unistd.h>
-
+// config.dat as it may be found beside the program: any bytes load without a crash, the settings
+// taken over are in range (a dividing ratio that divides every logged time is finite and above 0),
+// and whatever was taken over is saved and loaded back unchanged.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "settings/setting_file.h"
 
 namespace {
+
+using fuzzsupport::Check;
 
 class AlternatingBoxes : public platform::MessageBoxes {
   public:
@@ -24,36 +26,25 @@ class AlternatingBoxes : public platform::MessageBoxes {
     bool yes_ = false;
 };
 
-const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        auto dir =
-            std::filesystem::temp_directory_path() / ("tesmaro-fuzz-config-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        return dir;
-    }();
-    return folder;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::ofstream(Folder() / settings::kConfigFileName, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(fuzzsupport::WorkFolder() / settings::kConfigFileName, std::ios::binary | std::ios::trunc)
+        << bytes;
     settings::ELM327_Info device;
     AlternatingBoxes boxes;
-    if (settings::Setting_Load(device, boxes, Folder()) != settings::kLoadTakenOver) {
+    if (settings::Setting_Load(device, boxes, fuzzsupport::WorkFolder()) != settings::kLoadTakenOver) {
         return 0;
     }
-    if (!settings::Setting_Save(device, Folder())) {
-        std::abort();
-    }
+    Check(std::isfinite(device.t_dividend_ratio) && device.t_dividend_ratio > 0,
+          "a loaded dividing ratio is finite and above 0");
+    Check(settings::Setting_Save(device, fuzzsupport::WorkFolder()), "settings taken over are saved");
     settings::ELM327_Info back;
-    if (settings::Setting_Load(back, boxes, Folder()) != settings::kLoadTakenOver) {
-        std::abort();
-    }
+    Check(settings::Setting_Load(back, boxes, fuzzsupport::WorkFolder()) == settings::kLoadTakenOver,
+          "saved settings load again");
     // Texts travel in code page 932, so only what it holds comes back; compare the record bytes.
-    if (settings::EncodeConfigRecord(back) != settings::EncodeConfigRecord(device)) {
-        std::abort();
-    }
+    Check(settings::EncodeConfigRecord(back) == settings::EncodeConfigRecord(device),
+          "saved settings load back unchanged");
     return 0;
 }

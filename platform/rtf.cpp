@@ -19,9 +19,10 @@
 //
 // Reader. Bytes of text are read in code page 932 when the document's code page (\ansicpg, 932
 // when missing) is 932 or the current font is a Shift JIS font (\fcharset128); otherwise as code page
-// 1252. \page, \sect and \row end a paragraph like \par, \cell is a tab. Hidden text (\v) is
-// dropped, as are control bytes other than tab. A document nested deeper than kRtfMaxDepth groups
-// is not read at all; a truncated or unbalanced document gives what was read until its end.
+// 1252. \page, \sect and \row end a paragraph like \par, and so does each \u13 and \u10 (a line end
+// of the document is CR LF); \cell is a tab. Hidden text (\v) is dropped, as are control bytes
+// other than tab. A document nested deeper than kRtfMaxDepth groups is not read at all; a truncated
+// or unbalanced document gives what was read until its end.
 #include "platform/rtf.h"
 
 #include <algorithm>
@@ -819,7 +820,12 @@ class RtfReader {
                 break;
             case Kw::kU:
                 if (has_param) {
-                    Emit(value >= -32768 && value <= 65535 ? static_cast<char16_t>(value) : char16_t{0xFFFD});
+                    if (value == '\r' || value == '\n') {
+                        Par();  // a line end of the document is CR LF
+                    } else {
+                        Emit(value >= -32768 && value <= 65535 ? static_cast<char16_t>(value)
+                                                               : char16_t{0xFFFD});
+                    }
                     skip_ = s.uc;
                 }
                 break;

@@ -226,6 +226,8 @@ TEST(RtfReader, TextAndEncodings) {
         {"\\par", ""},
         {"a\\line", "a\r\n"},
         {"a\r\nb\\\nc", "ab\r\nc"},  // CR LF in the file are ignored; backslash LF is \par
+        // \u13 and \u10 are each a \par: the document has no lone CR or LF.
+        {"a\\u13?b\\u10?c\\u13?\\u10?d\\u10?", "a\r\nb\r\nc\r\n\r\nd"},
         // Symbols.
         {"x\\tab y\\~z\\_w\\-v\\{\\}\\\\", "x\ty\u00A0z\u2011wv{}\\"},
         // Unicode: negative values, fallbacks skipped by \uc, the space after the number.
