@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(std::isfinite(device.t_dividend_ratio) && device.t_dividend_ratio > 0,
           "a loaded dividing ratio is finite and above 0");
-    Check(settings::Setting_Save(device, fuzzsupport::WorkFolder()), "settings taken over are saved");
+    Check(static_cast<bool>(settings::Setting_Save(device, fuzzsupport::WorkFolder())),
+          "settings taken over are saved");
     settings::ELM327_Info back;
     Check(settings::Setting_Load(back, boxes, fuzzsupport::WorkFolder()) == settings::kLoadTakenOver,
           "saved settings load again");

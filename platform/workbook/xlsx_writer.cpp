@@ -3,7 +3,9 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/workbook/shared.h"
@@ -45,6 +47,44 @@ lxw_format_alignments ToLxw(HAlign align) {
 }
 
 constexpr uint8_t kFormatText = 49;  // the built-in number format "@"
+
+// The largest number whose 16 significant digits still read back as a finite number: the digits of
+// a larger one round up beyond the largest double.
+constexpr double kLargestWritten = 1.797693134862315e308;
+
+double AsWritten(double number) {
+    return std::fabs(number) > kLargestWritten ? std::copysign(kLargestWritten, number) : number;
+}
+
+bool IsHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Whether "_xHHHH_", the way a workbook writes a character it cannot hold in XML, starts at i.
+bool EscapeAt(const std::string& text, size_t i) {
+    return i + 7 <= text.size() && text[i] == '_' && text[i + 1] == 'x' && IsHex(text[i + 2]) &&
+           IsHex(text[i + 3]) && IsHex(text[i + 4]) && IsHex(text[i + 5]) && text[i + 6] == '_';
+}
+
+// A text as libxlsxwriter takes it, a C string whose "_xHHHH_" readers take for a character: a
+// literal "_xHHHH_" keeps its underscore escaped, and NUL, which would end the string, is written
+// as its escape. libxlsxwriter escapes the other control characters itself.
+std::string AsWritten(const std::string& text) {
+    if (text.find('\0') == std::string::npos && text.find("_x") == std::string::npos) {
+        return text;
+    }
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0') {
+            out += "_x0000_";
+        } else if (EscapeAt(text, i)) {
+            out += "_x005F_";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -159,11 +199,13 @@ class XlsxWriter {
                 lxw_error err = LXW_NO_ERROR;
                 switch (cell.kind) {
                     case CellKind::Text:
-                        err = worksheet_write_string(ws, row, col, shared_.strings[cell.text].c_str(),
+                        err = worksheet_write_string(ws, row, col,
+                                                     AsWritten(shared_.strings[cell.text]).c_str(),
                                                      FormatOf(wb, cell.format));
                         break;
                     case CellKind::Number:
-                        err = worksheet_write_number(ws, row, col, cell.number, FormatOf(wb, cell.format));
+                        err = worksheet_write_number(ws, row, col, AsWritten(cell.number),
+                                                     FormatOf(wb, cell.format));
                         break;
                     case CellKind::Empty:
                         if (cell.format != 0) {

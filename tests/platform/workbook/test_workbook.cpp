@@ -428,6 +428,30 @@ TEST(WorkbookFiles, NumbersNoFileCanHoldAreWrittenAsTheirText) {
     }
 }
 
+// What a C string or the XML escapes of a workbook would change: a NUL inside a text, a text that
+// looks like an escape, and the largest numbers, whose 16 digits would round up beyond a double.
+TEST(WorkbookFiles, XlsxTextsAndTheLargestNumbersReadBackAsWritten) {
+    TempDir dir;
+    Workbook book;
+    Sheet& s = book.AddSheet("Sheet1");
+    s.SetText(1, 1, std::string("A\0B", 3));
+    s.SetText(2, 1, "_x0041_");
+    s.SetText(3, 1, "_x00_ _X0041_ __x0041__");
+    s.SetNumber(4, 1, std::numeric_limits<double>::max());
+    s.SetNumber(5, 1, -std::numeric_limits<double>::max());
+    const std::string file = dir / "texts.xlsx";
+    ASSERT_TRUE(book.SaveXlsx(file));
+    auto seen = ReadBack({file}, 0);
+    ASSERT_EQ(seen[file].error, "");
+    const auto& cells = seen[file].sheets.at(0).cells;
+    // openpyxl shows the NUL as its escape; what follows it is kept.
+    EXPECT_EQ(cells.at({1, 1}), std::make_pair('T', std::string("A_x0000_B")));
+    EXPECT_EQ(cells.at({2, 1}), std::make_pair('T', std::string("_x0041_")));
+    EXPECT_EQ(cells.at({3, 1}), std::make_pair('T', std::string("_x00_ _X0041_ __x0041__")));
+    EXPECT_EQ(cells.at({4, 1}), std::make_pair('N', std::string("1.797693134862315e+308")));
+    EXPECT_EQ(cells.at({5, 1}), std::make_pair('N', std::string("-1.797693134862315e+308")));
+}
+
 TEST(WorkbookFiles, XlsLargerThanTheHeadersFatListReadsBack) {
     // Past 109 FAT sectors (about 7 MB) the compound file needs DIFAT sectors.
     TempDir dir;
