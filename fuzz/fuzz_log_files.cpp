@@ -219,6 +219,18 @@ bool SameNumber(double read, double written) {
     return std::fabs(read - written) <= 1e-15 * std::fabs(written);
 }
 
+// An .xlsx writes a NUL and a literal "_xHHHH_" as escapes of seven characters each, which count
+// against a cell's 32767 characters: a long text that needs them may lose its end, nothing else.
+bool SameText(const std::string& read, const std::string& written) {
+    if (read == written) {
+        return true;
+    }
+    const bool may_be_cut =
+        LOG_FORMAT == kXlsx && written.size() > 32767 / 7 &&
+        (written.find('\0') != std::string::npos || written.find("_x") != std::string::npos);
+    return may_be_cut && read.size() < written.size() && written.compare(0, read.size(), read) == 0;
+}
+
 void CheckWorkbook(const std::string& bytes, const Expected& expected) {
     const fuzzread::ReadResult read =
         LOG_FORMAT == kXls ? fuzzread::ReadXls(bytes) : fuzzread::ReadXlsx(bytes);
@@ -236,7 +248,7 @@ void CheckWorkbook(const std::string& bytes, const Expected& expected) {
     for (const auto& [at, want] : expected.cells) {
         const auto it = cells.find(at);
         const bool same = it != cells.end() && it->second.kind == want.kind &&
-                          (want.kind == CellValue::Text ? it->second.text == want.text
+                          (want.kind == CellValue::Text ? SameText(it->second.text, want.text)
                                                         : SameNumber(it->second.number, want.number));
         if (!same) {
             const std::string read =

@@ -68,17 +68,25 @@ bool EscapeAt(const std::string& text, size_t i) {
 
 // A text as libxlsxwriter takes it, a C string whose "_xHHHH_" readers take for a character: a
 // literal "_xHHHH_" keeps its underscore escaped, and NUL, which would end the string, is written
-// as its escape. libxlsxwriter escapes the other control characters itself.
+// as its escape (libxlsxwriter escapes the other control characters itself). An escape counts as
+// seven characters against a cell's 32767, so a long text that needs them loses its end.
 std::string AsWritten(const std::string& text) {
     if (text.find('\0') == std::string::npos && text.find("_x") == std::string::npos) {
         return text;
     }
+    constexpr size_t kMaxCharacters = 32767;
     std::string out;
+    size_t characters = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\0') {
-            out += "_x0000_";
-        } else if (EscapeAt(text, i)) {
-            out += "_x005F_";
+        const char* escape = text[i] == '\0' ? "_x0000_" : EscapeAt(text, i) ? "_x005F_" : nullptr;
+        const bool starts_character = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        const size_t count = escape != nullptr ? 7 : starts_character ? 1 : 0;
+        if (characters + count > kMaxCharacters) {
+            break;
+        }
+        characters += count;
+        if (escape != nullptr) {
+            out += escape;
         } else {
             out += text[i];
         }
