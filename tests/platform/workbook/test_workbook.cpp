@@ -439,6 +439,11 @@ TEST(WorkbookFiles, XlsxTextsAndTheLargestNumbersReadBackAsWritten) {
     s.SetText(3, 1, "_x00_ _X0041_ __x0041__");
     s.SetNumber(4, 1, std::numeric_limits<double>::max());
     s.SetNumber(5, 1, -std::numeric_limits<double>::max());
+    std::string escapes;  // 21000 characters, 42000 once escaped: more than a cell holds
+    for (int i = 0; i < 3000; ++i) {
+        escapes += "_x0041_";
+    }
+    s.SetText(6, 1, escapes);
     const std::string file = dir / "texts.xlsx";
     ASSERT_TRUE(book.SaveXlsx(file));
     auto seen = ReadBack({file}, 0);
@@ -450,6 +455,7 @@ TEST(WorkbookFiles, XlsxTextsAndTheLargestNumbersReadBackAsWritten) {
     EXPECT_EQ(cells.at({3, 1}), std::make_pair('T', std::string("_x00_ _X0041_ __x0041__")));
     EXPECT_EQ(cells.at({4, 1}), std::make_pair('N', std::string("1.797693134862315e+308")));
     EXPECT_EQ(cells.at({5, 1}), std::make_pair('N', std::string("-1.797693134862315e+308")));
+    EXPECT_EQ(cells.at({6, 1}).first, 'T') << "the file is written, the text cut to what a cell holds";
 }
 
 TEST(WorkbookFiles, XlsLargerThanTheHeadersFatListReadsBack) {
