@@ -384,8 +384,9 @@ void StoreRecord(ReceiveRecord& r, bool seen, const Frame& f, TimeBase& time_bas
 }
 
 // The status box of a running connection. The log writer's notices come in through SetText; the
-// box shows what the user must know first (a notice of the log writer, frames the adapter lost, a
-// full key table), then the state of the connection (or the failure of the driver's reads).
+// box shows what the user must know first (a notice of the log writer, frames the adapter lost, the
+// receive loop held up by the log writer, a full key table), then the state of the connection (or
+// the failure of the driver's reads).
 class ConnectionStatus final : public platform::TextBox {
   public:
     explicit ConnectionStatus(platform::TextBox& box) : box_(box) {}
@@ -409,6 +410,12 @@ class ConnectionStatus final : public platform::TextBox {
             Show();
         }
     }
+    void SetLogWaits(uint64_t waits) {
+        if (waits != log_waits_) {
+            log_waits_ = waits;
+            Show();
+        }
+    }
     void SetKeyTableFull() {
         key_table_full_ = true;
         Show();
@@ -423,6 +430,9 @@ class ConnectionStatus final : public platform::TextBox {
         };
         if (loss_reports_ > 0) {
             add("受信バッファのあふれでフレームが失われました（" + std::to_string(loss_reports_) + " 回）");
+        }
+        if (log_waits_ > 0) {
+            add("ログの保存待ちで受信が止まりました（" + std::to_string(log_waits_) + " 回）");
         }
         if (key_table_full_) {
             add("ID数が上限の4001に達したため、新しいIDは表示せずログにのみ記録しています");
@@ -446,6 +456,7 @@ class ConnectionStatus final : public platform::TextBox {
     std::string state_;
     std::string read_error_;
     uint64_t loss_reports_ = 0;
+    uint64_t log_waits_ = 0;
     bool key_table_full_ = false;
 };
 
@@ -538,6 +549,9 @@ class ReceiveLoop {
                 case CloseStep::WriteFinalLog:
                     if (d.t_LogSave_Enable == 1) {
                         Output(w_.Excel_DB.Excel_DB_ArayyCh);
+                        // Every file of the connection is on the disk (or said not to be) before
+                        // the routine goes on.
+                        w_.Excel_DB.WaitWritten(env_);
                     }
                     break;
                 case CloseStep::StopViewTimer:
@@ -572,9 +586,11 @@ class ReceiveLoop {
         auto last_pump = std::chrono::steady_clock::now();
         auto last_loss_poll = last_pump;
         unsigned since_clock_check = 0;
-        // Lets the window run; asks the adapter now and then whether it lost frames.
+        // Lets the window run; shows what the log writer said; asks the adapter now and then whether
+        // it lost frames.
         const auto pumped = [&](std::chrono::steady_clock::time_point now) {
             last_pump = now;
+            w_.Excel_DB.ReportNotices(env_);
             if (now - last_loss_poll >= kLossPollInterval) {
                 last_loss_poll = now;
                 status_.AddLossReports(kind_.TakeLossReports());
@@ -673,9 +689,11 @@ class ReceiveLoop {
         }
     }
 
+    // Hands the buffer to the log writer's thread; waits only when the writer is far behind.
     void Output(int32_t channel) {
         w_.Excel_DB.Excel_DataOutput(channel, port_.device, port_.objExcel, file_name_date_, file_name_no_,
                                      folder_name_, env_);
+        status_.SetLogWaits(w_.Excel_DB.LogWaits());
     }
 
     ConnectionWindow& w_;
@@ -685,6 +703,7 @@ class ReceiveLoop {
     logging::LogEnvironment env_;  // the main window's, with the status box of the connection
     TimeBase time_base_;
     bool key_table_full_ = false;
+    // The naming memory of the log files: the log writer's thread keeps it until WaitWritten.
     std::string file_name_date_;
     std::string file_name_no_;
     std::string folder_name_;

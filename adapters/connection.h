@@ -81,7 +81,8 @@ class ConnectionWindow {
     uint64_t frames_stored = 0;
     uint64_t frames_logged = 0;
     // What the last connection left to say in the status box once it has ended (notices of the log
-    // writer, frames the adapter lost, a full key table); empty when all went well.
+    // writer, frames the adapter lost, waits for the log writer, a full key table); empty when all
+    // went well.
     std::string Notice;
 
   private:

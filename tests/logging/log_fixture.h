@@ -1,6 +1,7 @@
 // A connection's worth of logging through the writer's own interface: the connection routine's
-// steps (reset, headers, a frame at a time with the buffer switch, the last output), a clock the
-// test sets, a status box and a pump that record what they were given, and fresh folders.
+// steps (reset, headers, a frame at a time with the buffer switch, the last output and the wait for
+// the writer thread), a clock the test sets, a status box and a pump that record what they were
+// given, and fresh folders.
 #pragma once
 
 #include "tests/scoped_env.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "logging/excel_output_db.h"
@@ -61,19 +63,18 @@ class RecordingBox : public platform::TextBox {
     void SetText(const std::string& text) override { texts.push_back(text); }
 };
 
+// Counts its pumps and remembers whether any came from another thread than the one that made it.
 class CountingPump : public platform::MessagePump {
   public:
     int pumps = 0;
-    void Pump() override { ++pumps; }
-};
-
-class FunctionPump : public platform::MessagePump {
-  public:
-    explicit FunctionPump(std::function<void()> f) : f_(std::move(f)) {}
-    void Pump() override { f_(); }
+    bool pumped_elsewhere = false;
+    void Pump() override {
+        ++pumps;
+        pumped_elsewhere = pumped_elsewhere || std::this_thread::get_id() != owner_;
+    }
 
   private:
-    std::function<void()> f_;
+    std::thread::id owner_ = std::this_thread::get_id();
 };
 
 // Runs a python script of the system's python (its readers are the system's modules) with the
@@ -149,9 +150,12 @@ struct Connection {
         }
     }
 
+    // Hands buffer ch over; its file is written by the writer thread.
     void Output(int32_t ch) {
         db.Excel_DataOutput(ch, device, objExcel.get(), FileName_Date, FileName_No, FolderName, env);
     }
+    // Every buffer handed over is written, and what the writer said is in the status box.
+    void Wait() { db.WaitWritten(env); }
 
     // One logged frame and the routine's buffer switch after it.
     void Frame(double time, int32_t id, int32_t dlc, const std::array<uint8_t, 8>& data, int32_t flag = 0) {
@@ -180,7 +184,10 @@ struct Connection {
         }
     }
 
-    void End() { Output(db.Excel_DB_ArayyCh); }
+    void End() {
+        Output(db.Excel_DB_ArayyCh);
+        Wait();
+    }
 };
 
 }  // namespace logtest

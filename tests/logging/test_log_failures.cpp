@@ -56,6 +56,7 @@ TEST(LogFailures, FramesOfAMissingFolderGoToTheNextFilesInOrder) {
     c.Start();
 
     c.Frames(1, kFull);  // buffer 1 fails
+    c.Wait();
     ASSERT_EQ(c.status.texts.size(), 1u);
     EXPECT_TRUE(Contains(c.status.texts[0], (folder / "QL24051613-001.csv").string())) << c.status.texts[0];
     EXPECT_TRUE(Contains(c.status.texts[0], "フォルダが見つかりません"));
@@ -95,6 +96,7 @@ TEST(LogFailures, AFailedWriteLeavesNoPartOfAFile) {
     };
     c.Start();
     c.Frames(1, kFull);
+    c.Wait();
     EXPECT_EQ(FileNames(dir), std::vector<std::string>{});
     EXPECT_EQ(c.FileName_No, "001");
     ASSERT_EQ(c.status.texts.size(), 1u);
@@ -169,6 +171,7 @@ TEST(LogFailures, CarriedFramesAreBoundedAndWhatIsDroppedIsSaid) {
         c.Frames(static_cast<int64_t>(i) + 1, 1);
         c.Output(1);
     }
+    c.Wait();
     EXPECT_EQ(c.db.CarriedFileCount(), logging::Excel_OutputDB::kMaxCarriedFiles);
     EXPECT_EQ(c.db.CarriedFrameCount(), static_cast<int64_t>(logging::Excel_OutputDB::kMaxCarriedFiles));
     EXPECT_TRUE(Contains(c.status.texts.back(), "1 件を破棄しました")) << c.status.texts.back();
@@ -180,17 +183,17 @@ TEST(LogFailures, AWorkbookThatCannotBeSavedIsCarriedAsWell) {
     fs::create_directories(folder);
     Connection c(folder);
     c.device.t_LogSaveFormat = 1;
-    // The folder goes away while the workbook is made, just before it is saved.
+    // The folder goes away once the file's name is made, before the workbook is saved.
     bool remove = true;
-    FunctionPump pump([&] {
+    c.env.file_hook = [&](const std::string&) {
         if (remove) {
             fs::remove_all(folder);
         }
-    });
-    c.env.pump = &pump;
+    };
     c.Start();
     c.Frames(1, 3);
     c.Output(1);
+    c.Wait();
     c.db.Excel_DB_ArayyCh = 2;
     c.db.Excel_DB_ArayyCounter = 0;
     EXPECT_EQ(c.db.CarriedFrameCount(), 3);
