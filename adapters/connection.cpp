@@ -411,10 +411,8 @@ class ConnectionStatus final : public platform::TextBox {
         }
     }
     void SetLogWaits(uint64_t waits) {
-        if (waits != log_waits_) {
-            log_waits_ = waits;
-            Show();
-        }
+        log_waits_ = waits;
+        Show();
     }
     void SetKeyTableFull() {
         key_table_full_ = true;
@@ -505,6 +503,7 @@ class ReceiveLoop {
         }
         w_.frames_stored = 0;
         w_.frames_logged = 0;
+        w_.log_waits = 0;
         w_.Excel_DB.Param_ALL_Clear();
         w_.Excel_DB.hardware_information = kind_.HardwareText(port_);
 
@@ -684,16 +683,18 @@ class ReceiveLoop {
         ++w_.frames_logged;
         if (db.Excel_DB_ArayyCounter > db.Excel_DB_ArayyCounter_MAX) {
             db.Excel_DB_ArayyCounter = 0;
-            Output(db.Excel_DB_ArayyCh);
+            if (Output(db.Excel_DB_ArayyCh)) {
+                // The log writer was too far behind: the loop read nothing while it waited.
+                status_.SetLogWaits(++w_.log_waits);
+            }
             db.Excel_DB_ArayyCh = db.Excel_DB_ArayyCh == 1 ? 2 : 1;
         }
     }
 
-    // Hands the buffer to the log writer's thread; waits only when the writer is far behind.
-    void Output(int32_t channel) {
-        w_.Excel_DB.Excel_DataOutput(channel, port_.device, port_.objExcel, file_name_date_, file_name_no_,
-                                     folder_name_, env_);
-        status_.SetLogWaits(w_.Excel_DB.LogWaits());
+    // Hands the buffer to the log writer's thread; true when it waited, the writer being far behind.
+    bool Output(int32_t channel) {
+        return w_.Excel_DB.Excel_DataOutput(channel, port_.device, port_.objExcel, file_name_date_,
+                                            file_name_no_, folder_name_, env_);
     }
 
     ConnectionWindow& w_;

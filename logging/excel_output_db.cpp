@@ -101,7 +101,6 @@ void Excel_OutputDB::Param_ALL_Clear() {
     Arayy_ALL_Clear_zero_string(kRows - 1, kColumns - 1, Excel_DB_Arayy1);
     Arayy_ALL_Clear_zero_string(kRows - 1, kColumns - 1, Excel_DB_Arayy2);
     csv_headers_built_ = false;
-    log_waits_ = 0;
 }
 
 void Excel_OutputDB::Arayy_ALL_Clear_zero_string(int32_t Arayy1_MAX, int32_t Arayy2_MAX, RowBuffer& Arayy) {
@@ -592,7 +591,8 @@ std::optional<Excel_OutputDB::WriteResult> Excel_OutputDB::WriteCarried(
 }
 
 int64_t Excel_OutputDB::SaveCarriedFrames(const std::filesystem::path& folder, const LogEnvironment& env) {
-    if (CarriedFrameCount() == 0) {
+    writer_.WaitIdle(PumpOf(env));
+    if (carried_.empty()) {
         return 0;
     }
     const SystemClock system_clock;
@@ -610,11 +610,12 @@ int64_t Excel_OutputDB::SaveCarriedFrames(const std::filesystem::path& folder, c
     return written;
 }
 
-void Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& device,
+bool Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& device,
                                       platform::SpreadsheetApplication* objExcel, std::string& FileName_Date,
                                       std::string& FileName_No, std::string FolderName,
                                       const LogEnvironment& env) {
     const int b = Output_ch == 1 ? 0 : 1;
+    bool waited = false;
     try {
         HandedBuffer handed;
         // One instant for the hour stamp and the date texts: the moment of the hand-over.
@@ -639,10 +640,8 @@ void Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& 
         handed.FileName_Date = &FileName_Date;
         handed.FileName_No = &FileName_No;
         handed.output = FileOutput{env.write_all, env.file_hook, &writer_};
-        if (writer_.Hand([this, handed = std::move(handed)]() mutable { WriteOutput(handed); },
-                         PumpOf(env))) {
-            ++log_waits_;
-        }
+        waited =
+            writer_.Hand([this, handed = std::move(handed)]() mutable { WriteOutput(handed); }, PumpOf(env));
 
         // The buffer is empty for its next turn: its frames are the writer thread's now.
         if (workbook) {
@@ -655,6 +654,7 @@ void Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& 
         Report(env, OutputFailure(e));
     }
     ReportNotices(env);
+    return waited;
 }
 
 void Excel_OutputDB::WaitWritten(const LogEnvironment& env) {

@@ -91,8 +91,8 @@ class Excel_OutputDB {
     std::string hardware_information;
 
     // Counter 0, maximum 20000, buffer 1 active, StartTime 0, str_bitrate empty, both row buffers
-    // empty, no wait counted. hardware_information, the csv headers and text buffers, and frames
-    // carried from a failed output stay.
+    // empty. hardware_information, the csv headers and text buffers, and frames carried from a
+    // failed output stay.
     void Param_ALL_Clear();
 
     // Cell (row i, column j) of row buffer 1 or 2 as the workbook shows it: time, "*", identifier,
@@ -121,13 +121,13 @@ class Excel_OutputDB {
     // clock, the log folder (which may change t_LogSaveFilePath, see LogBaseFolder) and the file's
     // headers are taken now; the file is written by the writer thread. Returns at once, unless
     // kMaxBehind buffers are not written yet: then it first waits, pumping env.pump, until the oldest
-    // is (counted in LogWaits). FileName_Date and FileName_No are the connection's naming memory
+    // is, and gives true. FileName_Date and FileName_No are the connection's naming memory
     // (empty at its start); FolderName is the comment sub-folder of Get_SubFolder_Name. objExcel is
     // the spreadsheet application of a workbook log; it may be null for csv logs. The writer thread
     // uses the naming memory and objExcel until WaitWritten returns: the caller leaves them alone
     // until then. Never throws; failures go to env.status (those of the writer thread through
     // ReportNotices and WaitWritten).
-    void Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& device,
+    bool Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& device,
                           platform::SpreadsheetApplication* objExcel, std::string& FileName_Date,
                           std::string& FileName_No, std::string FolderName, const LogEnvironment& env);
     // Waits until every buffer handed over is written (or carried), pumping env.pump, then reports.
@@ -135,8 +135,6 @@ class Excel_OutputDB {
     // Passes what the writer thread has said since the last call (failed files, carried frames
     // written) to env.status.
     void ReportNotices(const LogEnvironment& env);
-    // The hand-overs since Param_ALL_Clear that waited for the writer thread.
-    uint64_t LogWaits() const { return log_waits_; }
 
     // 0: builds both csv header parts from the settings and the writer's texts, then empties both
     // text buffers; 1 or 2: empties that text buffer; any other value: nothing.
@@ -244,7 +242,6 @@ class Excel_OutputDB {
     std::vector<Row> csv_DB_Buffer1;
     std::vector<Row> csv_DB_Buffer2;
     bool csv_headers_built_ = false;  // by csv_DB_Initialize(0) since the last reset
-    uint64_t log_waits_ = 0;
     // The writer thread's: touched by the user-interface thread only while the writer is idle.
     std::deque<LogFile> carried_;
     // Last, so that its thread has finished before the rest goes.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <charconv>
 #include <fstream>
 
 #include "log_fixture.h"
@@ -13,33 +12,6 @@ using namespace logtest;
 namespace {
 
 constexpr int64_t kFull = logging::Excel_OutputDB::kRows;
-
-// The frame times of a csv log (the tests log frame n at n ms).
-std::vector<int64_t> CsvFrameTimes(const fs::path& file) {
-    const std::string text = ReadAll(file);
-    std::vector<int64_t> times;
-    size_t at = text.find("D8\r\n");
-    if (at == std::string::npos) {
-        return {-1};
-    }
-    for (at += 4; at < text.size();) {
-        const size_t end = text.find("\r\n", at);
-        size_t p = text.find_first_not_of(' ', at);
-        int64_t t = -1;
-        std::from_chars(text.data() + p, text.data() + end, t);
-        times.push_back(t);
-        at = end + 2;
-    }
-    return times;
-}
-
-std::vector<int64_t> Range(int64_t first, int64_t last) {
-    std::vector<int64_t> v;
-    for (int64_t n = first; n <= last; ++n) {
-        v.push_back(n);
-    }
-    return v;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -85,15 +57,7 @@ TEST(LogFailures, FramesOfAMissingFolderGoToTheNextFilesInOrder) {
 TEST(LogFailures, AFailedWriteLeavesNoPartOfAFile) {
     const fs::path dir = FreshFolder("write-failure");
     Connection c(dir);
-    int writes = 0;
-    c.env.write_all = [&writes](int fd, std::string_view bytes) {
-        // The fourth write of the first file, the frames, finds the disk full.
-        if (++writes == 4) {
-            errno = ENOSPC;
-            return false;
-        }
-        return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    };
+    c.env.write_all = DiskFullAtWrite(4);  // the frames of the first file
     c.Start();
     c.Frames(1, kFull);
     c.Wait();
