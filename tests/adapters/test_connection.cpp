@@ -1,6 +1,7 @@
 // The connection routines of the four windows and three adapter kinds, against the built driver
 // libraries over a bench of the test's own: what reaches the receive state and the log, the
-// refusals, Disconnect while frames keep coming, the buffer switch of the log writer.
+// refusals, Disconnect while frames keep coming, the buffer switch of the log writer and the loop
+// that goes on while the writer's thread saves the files.
 #include <gtest/gtest.h>
 
 #include <atomic>
