@@ -9,7 +9,8 @@
 //   for (const std::string& text : writer.TakeNotices()) { status.SetText(text); }
 //   writer.WaitIdle(pump);                 // every job handed is done
 //
-// The thread starts with the first job and ends when the writer goes, after its last job.
+// The thread starts with the first job and ends when the writer goes, after its last job. A job
+// does not throw: it says its failures as notices.
 #pragma once
 
 #include <atomic>
