@@ -384,8 +384,9 @@ void StoreRecord(ReceiveRecord& r, bool seen, const Frame& f, TimeBase& time_bas
 }
 
 // The status box of a running connection. The log writer's notices come in through SetText; the
-// box shows what the user must know first (a notice of the log writer, frames the adapter lost, a
-// full key table), then the state of the connection (or the failure of the driver's reads).
+// box shows what the user must know first (a notice of the log writer, frames the adapter lost, the
+// receive loop held up by the log writer, a full key table), then the state of the connection (or
+// the failure of the driver's reads).
 class ConnectionStatus final : public platform::TextBox {
   public:
     explicit ConnectionStatus(platform::TextBox& box) : box_(box) {}
@@ -409,6 +410,10 @@ class ConnectionStatus final : public platform::TextBox {
             Show();
         }
     }
+    void SetLogWaits(uint64_t waits) {
+        log_waits_ = waits;
+        Show();
+    }
     void SetKeyTableFull() {
         key_table_full_ = true;
         Show();
@@ -423,6 +428,9 @@ class ConnectionStatus final : public platform::TextBox {
         };
         if (loss_reports_ > 0) {
             add("受信バッファのあふれでフレームが失われました（" + std::to_string(loss_reports_) + " 回）");
+        }
+        if (log_waits_ > 0) {
+            add("ログの保存待ちで受信が止まりました（" + std::to_string(log_waits_) + " 回）");
         }
         if (key_table_full_) {
             add("ID数が上限の4001に達したため、新しいIDは表示せずログにのみ記録しています");
@@ -446,6 +454,7 @@ class ConnectionStatus final : public platform::TextBox {
     std::string state_;
     std::string read_error_;
     uint64_t loss_reports_ = 0;
+    uint64_t log_waits_ = 0;
     bool key_table_full_ = false;
 };
 
@@ -494,6 +503,7 @@ class ReceiveLoop {
         }
         w_.frames_stored = 0;
         w_.frames_logged = 0;
+        w_.log_waits = 0;
         w_.Excel_DB.Param_ALL_Clear();
         w_.Excel_DB.hardware_information = kind_.HardwareText(port_);
 
@@ -538,6 +548,9 @@ class ReceiveLoop {
                 case CloseStep::WriteFinalLog:
                     if (d.t_LogSave_Enable == 1) {
                         Output(w_.Excel_DB.Excel_DB_ArayyCh);
+                        // Every file of the connection is on the disk (or said not to be) before
+                        // the routine goes on.
+                        w_.Excel_DB.WaitWritten(env_);
                     }
                     break;
                 case CloseStep::StopViewTimer:
@@ -572,9 +585,11 @@ class ReceiveLoop {
         auto last_pump = std::chrono::steady_clock::now();
         auto last_loss_poll = last_pump;
         unsigned since_clock_check = 0;
-        // Lets the window run; asks the adapter now and then whether it lost frames.
+        // Lets the window run; shows what the log writer said; asks the adapter now and then whether
+        // it lost frames.
         const auto pumped = [&](std::chrono::steady_clock::time_point now) {
             last_pump = now;
+            w_.Excel_DB.ReportNotices(env_);
             if (now - last_loss_poll >= kLossPollInterval) {
                 last_loss_poll = now;
                 status_.AddLossReports(kind_.TakeLossReports());
@@ -668,14 +683,18 @@ class ReceiveLoop {
         ++w_.frames_logged;
         if (db.Excel_DB_ArayyCounter > db.Excel_DB_ArayyCounter_MAX) {
             db.Excel_DB_ArayyCounter = 0;
-            Output(db.Excel_DB_ArayyCh);
+            if (Output(db.Excel_DB_ArayyCh)) {
+                // The log writer was too far behind: the loop read nothing while it waited.
+                status_.SetLogWaits(++w_.log_waits);
+            }
             db.Excel_DB_ArayyCh = db.Excel_DB_ArayyCh == 1 ? 2 : 1;
         }
     }
 
-    void Output(int32_t channel) {
-        w_.Excel_DB.Excel_DataOutput(channel, port_.device, port_.objExcel, file_name_date_, file_name_no_,
-                                     folder_name_, env_);
+    // Hands the buffer to the log writer's thread; true when it waited, the writer being far behind.
+    bool Output(int32_t channel) {
+        return w_.Excel_DB.Excel_DataOutput(channel, port_.device, port_.objExcel, file_name_date_,
+                                            file_name_no_, folder_name_, env_);
     }
 
     ConnectionWindow& w_;
@@ -685,6 +704,7 @@ class ReceiveLoop {
     logging::LogEnvironment env_;  // the main window's, with the status box of the connection
     TimeBase time_base_;
     bool key_table_full_ = false;
+    // The naming memory of the log files: the log writer's thread keeps it until WaitWritten.
     std::string file_name_date_;
     std::string file_name_no_;
     std::string folder_name_;

@@ -77,11 +77,14 @@ class ConnectionWindow {
     platform::RichText RTB_MainView_Back;
     int32_t Rx_Vender() const { return rx_vender_; }
 
-    // The frames the last connection stored and logged.
+    // The frames the last connection stored and logged, and the times its receive loop waited for
+    // the log writer (which was too far behind).
     uint64_t frames_stored = 0;
     uint64_t frames_logged = 0;
+    uint64_t log_waits = 0;
     // What the last connection left to say in the status box once it has ended (notices of the log
-    // writer, frames the adapter lost, a full key table); empty when all went well.
+    // writer, frames the adapter lost, waits for the log writer, a full key table); empty when all
+    // went well.
     std::string Notice;
 
   private:

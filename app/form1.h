@@ -97,6 +97,9 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     bool FormBGTimerEnabled() { return Window(adapters::WindowKind::FormBG).TimerBackView.Enabled(); }
 
     const std::filesystem::path& ProgramFolder() const { return program_folder_; }
+    // What the log writers of the connections use of this window, taken by each Connect; tests slow
+    // the writer thread through its file hook.
+    logging::LogEnvironment& log_environment() { return log_environment_; }
     // Message boxes go through these (Qt's by default; tests answer them themselves).
     void UseMessageBoxes(platform::MessageBoxes& boxes) { active_boxes_ = &boxes; }
 

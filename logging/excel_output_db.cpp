@@ -48,16 +48,31 @@ constexpr double kIdWidthExtended = 9;
 constexpr int kLastFileNumber = 1000;
 constexpr int kExtendedTable = 128;
 
-void Pump(const LogEnvironment& env) {
-    if (env.pump != nullptr) {
-        env.pump->Pump();
+// The user-interface thread pumps its window messages while it waits for the writer thread.
+LogWriter::WhileWaiting PumpOf(const LogEnvironment& env) {
+    if (env.pump == nullptr) {
+        return {};
     }
+    return [pump = env.pump] { pump->Pump(); };
 }
 
 void Report(const LogEnvironment& env, const std::string& text) {
     if (env.status != nullptr) {
         env.status->SetText(text);
     }
+}
+
+// What the writer thread says goes to the user-interface thread, which shows it.
+void Report(const FileOutput& env, const std::string& text) {
+    env.notices->Notify(text);
+}
+
+std::string OutputFailure(const std::exception& e) {
+    return std::string("ログファイルを保存できませんでした（") + e.what() + "）。";
+}
+
+const Clock& ClockOf(const LogEnvironment& env, const SystemClock& system_clock) {
+    return env.clock != nullptr ? *env.clock : system_clock;
 }
 
 // A name of one folder inside the log folder, as Get_SubFolder_Name gives it.
@@ -101,12 +116,22 @@ void Excel_OutputDB::Arayy_ALL_Clear_zero_string(int32_t Arayy1_MAX, int32_t Ara
     }
 }
 
-int64_t Excel_OutputDB::CarriedFrameCount() const {
+int64_t Excel_OutputDB::CarriedFrames() const {
     int64_t n = 0;
     for (const LogFile& f : carried_) {
         n += f.frames;
     }
     return n;
+}
+
+int64_t Excel_OutputDB::CarriedFrameCount() {
+    writer_.WaitIdle();
+    return CarriedFrames();
+}
+
+size_t Excel_OutputDB::CarriedFileCount() {
+    writer_.WaitIdle();
+    return carried_.size();
 }
 
 std::span<const Excel_OutputDB::Row> Excel_OutputDB::BufferRows(int b, bool workbook) const {
@@ -376,8 +401,7 @@ Excel_OutputDB::LogFile Excel_OutputDB::DescribeOutput(int b, const settings::EL
 Excel_OutputDB::WriteResult Excel_OutputDB::WriteWorkbook(const LogFile& file, std::span<const Row> rows,
                                                           const std::string& path,
                                                           const std::string& date_text,
-                                                          platform::SpreadsheetApplication& app,
-                                                          const LogEnvironment& env) {
+                                                          platform::SpreadsheetApplication& app) {
     platform::SpreadsheetWorkbook* added = nullptr;
     try {
         added = &app.Workbooks().Add();
@@ -440,7 +464,6 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteWorkbook(const LogFile& file, s
         sheet.GetRange(sheet.Cells(kFirstDataRow, 1), sheet.Cells(kFirstDataRow + kRows - 1, kColumns))
             .SetValue(data);
         sheet.Cells(kFirstDataRow, 1).AutoFilter(1);
-        Pump(env);
 
         if (file.file_format == 0) {
             app.ActiveWorkbook().SaveAs(path);
@@ -463,7 +486,7 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteFile(const LogFile& file, std::
                                                       const std::string& stamp, int& number,
                                                       std::string& FileName_No, const std::string& date_text,
                                                       platform::SpreadsheetApplication* objExcel,
-                                                      const LogEnvironment& env) {
+                                                      const FileOutput& env) {
     // The first free number from `number` on. The name is created exclusively: a file that appears
     // between the look and the creation is skipped like any other taken name.
     std::string path;
@@ -485,13 +508,15 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteFile(const LogFile& file, std::
             return WriteResult{false, path, "この時間のファイル番号 001～1000 はすべて使われています"};
         }
         ++number;
-        Pump(env);
     }
     FileName_No = FileNumberText(number);
     if (fd < 0) {
         return WriteResult{false, path, FailureReason(err, folder)};
     }
     platform::Fd out(fd);
+    if (env.file_hook) {
+        env.file_hook(path);
+    }
 
     if (!file.workbook) {
         const std::string header_texts[] = {platform::Utf8ToCp932(file.csv_header1),
@@ -523,7 +548,7 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteFile(const LogFile& file, std::
     if (objExcel == nullptr) {
         result = WriteResult{false, path, "表計算ソフトがありません"};
     } else {
-        result = WriteWorkbook(file, rows, path, date_text, *objExcel, env);
+        result = WriteWorkbook(file, rows, path, date_text, *objExcel);
         result.name = path;
     }
     if (!result.ok) {
@@ -534,7 +559,7 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteFile(const LogFile& file, std::
 
 std::optional<Excel_OutputDB::WriteResult> Excel_OutputDB::WriteCarried(
     const std::filesystem::path& folder, const std::string& stamp, int& number, std::string& FileName_No,
-    const std::string& date_text, platform::SpreadsheetApplication* objExcel, const LogEnvironment& env,
+    const std::string& date_text, platform::SpreadsheetApplication* objExcel, const FileOutput& env,
     int64_t& frames_written, std::string& first_name) {
     std::optional<WriteResult> failure;
     std::unique_ptr<platform::SpreadsheetApplication> own_app;
@@ -566,33 +591,93 @@ std::optional<Excel_OutputDB::WriteResult> Excel_OutputDB::WriteCarried(
 }
 
 int64_t Excel_OutputDB::SaveCarriedFrames(const std::filesystem::path& folder, const LogEnvironment& env) {
+    writer_.WaitIdle(PumpOf(env));
     if (carried_.empty()) {
         return 0;
     }
     const SystemClock system_clock;
-    const LocalTime now = (env.clock != nullptr ? *env.clock : static_cast<const Clock&>(system_clock)).Now();
-    std::string number_text;
-    int number = 1;
+    const LocalTime now = ClockOf(env, system_clock).Now();
+    const FileOutput output{env.write_all, env.file_hook, &writer_};
     int64_t written = 0;
-    std::string first;
-    WriteCarried(folder, HourStamp(now), number, number_text, DateTimeText(now), nullptr, env, written,
-                 first);
+    writer_.Hand([&] {
+        std::string number_text;
+        int number = 1;
+        std::string first;
+        WriteCarried(folder, HourStamp(now), number, number_text, DateTimeText(now), nullptr, output, written,
+                     first);
+    });
+    writer_.WaitIdle(PumpOf(env));
     return written;
 }
 
-void Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& device,
+bool Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& device,
                                       platform::SpreadsheetApplication* objExcel, std::string& FileName_Date,
                                       std::string& FileName_No, std::string FolderName,
                                       const LogEnvironment& env) {
     const int b = Output_ch == 1 ? 0 : 1;
+    bool waited = false;
     try {
-        // One instant for the hour stamp and the date texts.
+        HandedBuffer handed;
+        // One instant for the hour stamp and the date texts: the moment of the hand-over.
         const SystemClock system_clock;
-        const LocalTime now =
-            (env.clock != nullptr ? *env.clock : static_cast<const Clock&>(system_clock)).Now();
-        const std::string stamp = HourStamp(now);
-        const std::string date_text = DateTimeText(now);
+        const LocalTime now = ClockOf(env, system_clock).Now();
+        handed.stamp = HourStamp(now);
+        handed.date_text = DateTimeText(now);
 
+        // The folder is chosen here, where the settings belong.
+        handed.folder = LogBaseFolder(device, env);
+        if (device.t_LogSave_subFolder == 1 && IsSingleFolderName(FolderName) &&
+            platform::FolderExists(handed.folder / FolderName)) {
+            handed.folder /= FolderName;
+        }
+
+        handed.file = DescribeOutput(b, device);
+        const bool workbook = handed.file.workbook;
+        const std::span<const Row> rows = BufferRows(b, workbook);
+        handed.file.rows.assign(rows.begin(), rows.end());
+        handed.no_spreadsheet = workbook && device.ExcelInstallCheck < 1;
+        handed.objExcel = objExcel;
+        handed.FileName_Date = &FileName_Date;
+        handed.FileName_No = &FileName_No;
+        handed.output = FileOutput{env.write_all, env.file_hook, &writer_};
+        waited =
+            writer_.Hand([this, handed = std::move(handed)]() mutable { WriteOutput(handed); }, PumpOf(env));
+
+        // The buffer is empty for its next turn: its frames are the writer thread's now.
+        if (workbook) {
+            Arayy_ALL_Clear_zero_string(kRows - 1, kColumns - 1, Rows(b));
+        } else {
+            csv_DB_Initialize(b + 1, device);
+        }
+    } catch (const std::exception& e) {
+        // Nothing was handed over: the frames are still in their buffer.
+        Report(env, OutputFailure(e));
+    }
+    ReportNotices(env);
+    return waited;
+}
+
+void Excel_OutputDB::WaitWritten(const LogEnvironment& env) {
+    writer_.WaitIdle(PumpOf(env));
+    ReportNotices(env);
+}
+
+void Excel_OutputDB::ReportNotices(const LogEnvironment& env) {
+    for (const std::string& text : writer_.TakeNotices()) {
+        Report(env, text);
+    }
+}
+
+void Excel_OutputDB::WriteOutput(HandedBuffer& handed) {
+    const std::string& stamp = handed.stamp;
+    const std::string& date_text = handed.date_text;
+    const std::filesystem::path& folder = handed.folder;
+    std::string& FileName_Date = *handed.FileName_Date;
+    std::string& FileName_No = *handed.FileName_No;
+    platform::SpreadsheetApplication* const objExcel = handed.objExcel;
+    const FileOutput& env = handed.output;
+    LogFile& current = handed.file;
+    try {
         // Within the hour the search goes on from the last number used.
         int number = 1;
         if (FileName_Date == stamp) {
@@ -600,15 +685,6 @@ void Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& 
         } else {
             FileName_Date = stamp;
         }
-
-        std::filesystem::path folder = LogBaseFolder(device, env);
-        if (device.t_LogSave_subFolder == 1 && IsSingleFolderName(FolderName) &&
-            platform::FolderExists(folder / FolderName)) {
-            folder /= FolderName;
-        }
-
-        LogFile current = DescribeOutput(b, device);
-        const bool no_spreadsheet = current.workbook && device.ExcelInstallCheck < 1;
 
         // Files carried from failed outputs go first, oldest first, so the files keep the order
         // of the frames. The first failure stops the output.
@@ -619,29 +695,21 @@ void Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& 
 
         if (!failure) {
             // Without a spreadsheet program the name is still chosen, but nothing is saved.
-            WriteResult r = WriteFile(current, BufferRows(b, current.workbook), folder, stamp, number,
-                                      FileName_No, date_text, no_spreadsheet ? nullptr : objExcel, env);
+            WriteResult r = WriteFile(current, current.rows, folder, stamp, number, FileName_No, date_text,
+                                      handed.no_spreadsheet ? nullptr : objExcel, env);
             if (!r.ok) {
                 failure = std::move(r);
             }
         }
 
-        // The buffer is empty for its next turn either way: written, or carried to the next output.
-        const bool workbook = current.workbook;
+        // The frames of a file that failed go to the next output.
         int64_t dropped = 0;
         if (failure && current.frames > 0) {
             if (carried_.size() < kMaxCarriedFiles) {
-                const std::span<const Row> rows = BufferRows(b, workbook);
-                current.rows.assign(rows.begin(), rows.end());
                 carried_.push_back(std::move(current));
             } else {
                 dropped = current.frames;
             }
-        }
-        if (workbook) {
-            Arayy_ALL_Clear_zero_string(kRows - 1, kColumns - 1, Rows(b));
-        } else {
-            csv_DB_Initialize(b + 1, device);
         }
 
         if (failure) {
@@ -650,7 +718,7 @@ void Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& 
             if (dropped > 0) {
                 text += "保存待ちのデータが多すぎるため、" + std::to_string(dropped) + " 件を破棄しました。";
             }
-            if (const int64_t waiting = CarriedFrameCount(); waiting > 0) {
+            if (const int64_t waiting = CarriedFrames(); waiting > 0) {
                 text += "未保存のデータ " + std::to_string(waiting) + " 件は次のログファイルに保存します。";
             }
             Report(env, text);
@@ -659,8 +727,8 @@ void Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& 
                             first_carried + " から保存しました。");
         }
     } catch (const std::exception& e) {
-        // Nothing was emptied: the frames are still in their buffer.
-        Report(env, std::string("ログファイルを保存できませんでした（") + e.what() + "）。");
+        // A failure outside the file's own steps (memory): its frames go with it, and it is said.
+        Report(env, OutputFailure(e));
     }
 }
 

@@ -1,7 +1,7 @@
 // The log writer of a connection window: it collects the received frames of one connection in two
-// buffers of 20001 frames and writes each full buffer, and the last one at the end of the
-// connection, to a new log file: a comma-separated text file (code page 932, CR LF) or a workbook
-// (.xls or .xlsx) made through the spreadsheet application object.
+// buffers of 20001 frames and has each full buffer, and the last one at the end of the connection,
+// written to a new log file: a comma-separated text file (code page 932, CR LF) or a workbook (.xls
+// or .xlsx) made through the spreadsheet application object.
 //
 // The buffers hold the frames as they were received (time, identifier, length, 8 bytes, mark);
 // the cells and csv lines are made from them when a file is written. Logging a frame is a store
@@ -11,17 +11,24 @@
 //   Param_ALL_Clear(); hardware_information = ...;      at the start, before the adapter opens
 //   str_bitrate = ...; csv_DB_Initialize(0, device);     after it opened (the latter for csv logs)
 //   Excel_DataInput / csv_DataInput (or the ...29 forms) for every kept frame, then
-//   if (Excel_DB_ArayyCounter > Excel_DB_ArayyCounter_MAX) { counter = 0; output the active
-//       buffer with Excel_DataOutput; make the other buffer active }
-//   Excel_DataOutput(Excel_DB_ArayyCh, ...) once more at the end of the connection.
+//   if (Excel_DB_ArayyCounter > Excel_DB_ArayyCounter_MAX) { counter = 0; hand the active buffer
+//       over with Excel_DataOutput; make the other buffer active }
+//   ReportNotices(env) now and then, where the routine pumps its window messages;
+//   Excel_DataOutput(Excel_DB_ArayyCh, ...) once more at the end of the connection, then
+//   WaitWritten(env).
+//
+// Files are written by a thread of the writer's own, one after the other in the order the buffers
+// were handed over, so that the receive loop goes on while a file is saved. A hand-over copies the
+// buffer's frames to that thread and empties the buffer for its next turn; the log folder is chosen
+// at the hand-over, on the thread of the settings. The receive loop waits only when kMaxBehind
+// buffers are not written yet.
 //
 // Files are never overwritten: a log name is created exclusively, so a name that is taken is
 // skipped. An output that fails (folder gone, no permission, disk full, every number of the hour
-// taken) is reported in the status box and writes nothing that stays; its frames are carried: the
-// buffer is emptied for its next turn and its frames become a file of their own that the next
-// output writes first, before its own buffer. Carried frames stay in the writer across
-// Param_ALL_Clear, so the next connection of the window writes them when the last output of a
-// connection fails.
+// taken) is reported in the status box and writes nothing that stays; its frames are carried: they
+// become a file of their own that the next output writes first, before its own buffer. Carried
+// frames stay in the writer across Param_ALL_Clear, so the next connection of the window writes them
+// when the last output of a connection fails.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +40,7 @@
 #include <vector>
 
 #include "logging/log_environment.h"
+#include "logging/log_writer.h"
 #include "platform/automation.h"
 #include "settings/elm327_info.h"
 
@@ -48,6 +56,13 @@ struct LoggedFrame {
     uint8_t digits = 0;  // identifier digits, 3 or 8; 0: the row holds nothing
 };
 
+// What the writer thread uses of the LogEnvironment of a hand-over, and where its notices go.
+struct FileOutput {
+    WriteAllFunction write_all;
+    FileHook file_hook;
+    LogWriter* notices = nullptr;
+};
+
 class Excel_OutputDB {
   public:
     // A buffer holds rows 0 to 20000.
@@ -56,6 +71,11 @@ class Excel_OutputDB {
     // How many failed files' worth of frames the writer carries at most (about 1.3 million frames);
     // beyond that the frames of a failed file are dropped, and the status box says how many.
     static constexpr size_t kMaxCarriedFiles = 64;
+    // How many handed-over buffers may wait for the writer thread before a hand-over waits too. A
+    // buffer's frames take 20001 x 32 bytes, 0.64 MB, so the writer holds at most 41 MB of them,
+    // about a minute of traffic at the bus's maximum: a folder that stalls for that long (a network
+    // share, a USB stick) costs no frame, one that stays slower than the bus cannot grow memory.
+    static constexpr size_t kMaxBehind = 64;
 
     Excel_OutputDB();
 
@@ -96,14 +116,25 @@ class Excel_OutputDB {
     void csv_DataInput29(double now_time, int32_t can_ID, int32_t can_DLC,
                          std::span<const uint8_t, 8> can_DATA, int32_t can_Flag);
 
-    // Writes buffer Output_ch (1, or 2 for any other value) to the next free log file of the hour,
-    // after the files of frames carried from failed outputs, and empties it. FileName_Date and
-    // FileName_No are the connection's naming memory (empty at its start); FolderName is the
-    // comment sub-folder of Get_SubFolder_Name. objExcel is the spreadsheet application of a
-    // workbook log; it may be null for csv logs. Never throws; failures go to env.status.
-    void Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& device,
+    // Hands buffer Output_ch (1, or 2 for any other value) over to be written to the next free log
+    // file of the hour, after the files of frames carried from failed outputs, and empties it. The
+    // clock, the log folder (which may change t_LogSaveFilePath, see LogBaseFolder) and the file's
+    // headers are taken now; the file is written by the writer thread. Returns at once, unless
+    // kMaxBehind buffers are not written yet: then it first waits, pumping env.pump, until the oldest
+    // is, and gives true. FileName_Date and FileName_No are the connection's naming memory
+    // (empty at its start); FolderName is the comment sub-folder of Get_SubFolder_Name. objExcel is
+    // the spreadsheet application of a workbook log; it may be null for csv logs. The writer thread
+    // uses the naming memory and objExcel until WaitWritten returns: the caller leaves them alone
+    // until then. Never throws; failures go to env.status (those of the writer thread through
+    // ReportNotices and WaitWritten).
+    bool Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& device,
                           platform::SpreadsheetApplication* objExcel, std::string& FileName_Date,
                           std::string& FileName_No, std::string FolderName, const LogEnvironment& env);
+    // Waits until every buffer handed over is written (or carried), pumping env.pump, then reports.
+    void WaitWritten(const LogEnvironment& env);
+    // Passes what the writer thread has said since the last call (failed files, carried frames
+    // written) to env.status.
+    void ReportNotices(const LogEnvironment& env);
 
     // 0: builds both csv header parts from the settings and the writer's texts, then empties both
     // text buffers; 1 or 2: empties that text buffer; any other value: nothing.
@@ -116,12 +147,14 @@ class Excel_OutputDB {
     void Get_SubFolder_Name(settings::ELM327_Info& device, std::string& FolderName,
                             const LogEnvironment& env);
 
-    // Frames of failed outputs that wait for the next output, and the files they will make.
-    int64_t CarriedFrameCount() const;
-    // The last resort for frames that no log output could write (at shut-down): writes them into
-    // the folder, oldest first, under new names; gives the number of frames written.
+    // Frames of failed outputs that wait for the next output, and the files they will make, once
+    // every buffer handed over is written.
+    int64_t CarriedFrameCount();
+    size_t CarriedFileCount();
+    // The last resort for frames that no log output could write (at shut-down): once every buffer
+    // handed over is written, writes them into the folder, oldest first, under new names; gives the
+    // number of frames written.
     int64_t SaveCarriedFrames(const std::filesystem::path& folder, const LogEnvironment& env);
-    size_t CarriedFileCount() const { return carried_.size(); }
 
     // Cannot be copied: the buffers are large and belong to one window.
     Excel_OutputDB(const Excel_OutputDB&) = delete;
@@ -148,8 +181,20 @@ class Excel_OutputDB {
         int file_format = 0;    // SaveAs FileFormat; 0: SaveAs with the name alone
         std::string csv_header1, csv_header2;
         WorkbookHeader header;
-        std::vector<Row> rows;  // the frames of a carried file
+        std::vector<Row> rows;  // its frames, once handed over
         int64_t frames = 0;
+    };
+
+    // A buffer handed over, with all its file needs: the writer thread's from then on.
+    struct HandedBuffer {
+        LogFile file;
+        std::filesystem::path folder;
+        std::string stamp, date_text;
+        platform::SpreadsheetApplication* objExcel = nullptr;
+        bool no_spreadsheet = false;
+        std::string* FileName_Date = nullptr;
+        std::string* FileName_No = nullptr;
+        FileOutput output;
     };
 
     struct WriteResult {
@@ -173,20 +218,21 @@ class Excel_OutputDB {
 
     void BuildCsvHeaders(const settings::ELM327_Info& device);
     LogFile DescribeOutput(int b, const settings::ELM327_Info& device);
+    // On the writer thread: the file of a buffer handed over, after the carried files.
+    void WriteOutput(HandedBuffer& handed);
+    int64_t CarriedFrames() const;
     // Writes the carried files into the folder, oldest first, until one fails; gives that failure.
     std::optional<WriteResult> WriteCarried(const std::filesystem::path& folder, const std::string& stamp,
                                             int& number, std::string& FileName_No,
                                             const std::string& date_text,
-                                            platform::SpreadsheetApplication* objExcel,
-                                            const LogEnvironment& env, int64_t& frames_written,
-                                            std::string& first_name);
+                                            platform::SpreadsheetApplication* objExcel, const FileOutput& env,
+                                            int64_t& frames_written, std::string& first_name);
     WriteResult WriteFile(const LogFile& file, std::span<const Row> rows, const std::filesystem::path& folder,
                           const std::string& stamp, int& number, std::string& FileName_No,
                           const std::string& date_text, platform::SpreadsheetApplication* objExcel,
-                          const LogEnvironment& env);
+                          const FileOutput& env);
     WriteResult WriteWorkbook(const LogFile& file, std::span<const Row> rows, const std::string& path,
-                              const std::string& date_text, platform::SpreadsheetApplication& app,
-                              const LogEnvironment& env);
+                              const std::string& date_text, platform::SpreadsheetApplication& app);
 
     RowBuffer Excel_DB_Arayy1;
     RowBuffer Excel_DB_Arayy2;
@@ -196,7 +242,10 @@ class Excel_OutputDB {
     std::vector<Row> csv_DB_Buffer1;
     std::vector<Row> csv_DB_Buffer2;
     bool csv_headers_built_ = false;  // by csv_DB_Initialize(0) since the last reset
+    // The writer thread's: touched by the user-interface thread only while the writer is idle.
     std::deque<LogFile> carried_;
+    // Last, so that its thread has finished before the rest goes.
+    LogWriter writer_{kMaxBehind};
 };
 
 }  // namespace logging

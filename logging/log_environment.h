@@ -1,9 +1,11 @@
-// What the log writer uses of the program around it while it writes files: the message pump, the
-// status box for its failure reports, the clock of the hour stamp and the program folder.
+// What the log writer uses of the program around it: the message pump and the status box of the
+// user-interface thread, the clock of the hour stamp, the program folder, and how the writer thread
+// puts a file on the disk.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "logging/log_text.h"
@@ -26,18 +28,24 @@ class SystemClock final : public Clock {
 
 // Writes all bytes to an open file descriptor; false with errno set when it could not.
 using WriteAllFunction = std::function<bool(int fd, std::string_view bytes)>;
+// Called with the path of a log file whose name has just been made, before its contents are written.
+using FileHook = std::function<void(const std::string& path)>;
 
 struct LogEnvironment {
-    // Pumped once per taken file number and once before a workbook is saved; none: no pump.
+    // Pumped now and then while the user-interface thread waits for the writer thread; none: no pump.
     platform::MessagePump* pump = nullptr;
-    // TB_Status: failed files, carried frames and sub-folder fallbacks are reported here.
+    // TB_Status: failed files, carried frames and folder fallbacks are reported here, always on the
+    // user-interface thread.
     platform::TextBox* status = nullptr;
     // The clock of the hour stamp and the date texts; none: the system clock.
     const Clock* clock = nullptr;
     // The program folder of folder mode 0; empty: the folder of the running program.
     std::filesystem::path program_folder;
-    // How the bytes of a comma-separated file reach the disk; empty: write(2).
+    // Both run on the writer thread. How the bytes of a comma-separated file reach the disk; empty:
+    // write(2).
     WriteAllFunction write_all;
+    // Before the contents of every log file (tests and benchmarks slow the writer here); empty: none.
+    FileHook file_hook;
 };
 
 }  // namespace logging

@@ -1,10 +1,13 @@
 // The connection routines of the four windows and three adapter kinds, against the built driver
 // libraries over a bench of the test's own: what reaches the receive state and the log, the
-// refusals, Disconnect while frames keep coming, the buffer switch of the log writer.
+// refusals, Disconnect while frames keep coming, the buffer switch of the log writer and the loop
+// that goes on while the writer's thread saves the files.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -207,6 +210,22 @@ class Connection : public ::testing::Test {
         bench.Load("pace fast\nbus b rate=500\nlog b " + log.string() +
                    "\ncanusb serial=TEST0001 bus=b\nifcan port=4 bus=b\nkvaser name=K bus=b\n" + extra);
         drivers.canlib.canInitializeLibrary();
+    }
+
+    // A CANUSB adapter replaying `count` standard frames 0.1 ms apart once, with room for all of them.
+    void LoadStandardFrames(int count) {
+        const fs::path log = logs / "many.log";
+        {
+            std::ofstream out(log);
+            for (int i = 0; i < count; ++i) {
+                char line[64];
+                std::snprintf(line, sizeof line, "(%.6f) can0 %03X#%02X\n", 1700000000.0 + i * 0.0001,
+                              0x100 + i % 50, i & 0xFF);
+                out << line;
+            }
+        }
+        bench.Load("pace fast\nqueue " + std::to_string(count + 10000) + "\nbus b rate=500\nlog b " +
+                   log.string() + "\ncanusb serial=TEST0001 bus=b\n");
     }
 
     // Runs the routine of one kind (1 CANUSB, 2 Interface, 3 Kvaser) in the window.
@@ -419,18 +438,7 @@ TEST_F(Connection, DisconnectIsSeenWhileTheQueueNeverRunsEmpty) {
 
 TEST_F(Connection, AFullBufferGoesToAFileAndDisconnectWritesTheRest) {
     // 20001 frames: one full file at once, then a header-only file at the end.
-    const fs::path log = logs / "many.log";
-    {
-        std::ofstream out(log);
-        for (int i = 0; i < 20001; ++i) {
-            char line[64];
-            std::snprintf(line, sizeof line, "(%.6f) can0 %03X#%02X\n", 1700000000.0 + i * 0.0001,
-                          0x100 + i % 50, i & 0xFF);
-            out << line;
-        }
-    }
-    bench.Load("pace fast\nqueue 30000\nbus b rate=500\nlog b " + log.string() +
-               "\ncanusb serial=TEST0001 bus=b\n");
+    LoadStandardFrames(20001);
     ConnectionWindow w(WindowKind::FormBG, timer);
     StopWhenDelivered(1, 20001);
     Run(w, 1);
@@ -439,6 +447,67 @@ TEST_F(Connection, AFullBufferGoesToAFileAndDisconnectWritesTheRest) {
     EXPECT_EQ(CsvRows(files[0]).size(), 20001u);
     EXPECT_EQ(CsvRows(files[1]).size(), 0u);
     EXPECT_EQ(w.Excel_DB.Excel_DB_ArayyCh, 2);
+}
+
+TEST_F(Connection, TheLoopNeverWaitsForTheLogWriterAndTheEndWaitsForEveryFile) {
+    // Three full buffers and seven frames while the log writer cannot finish a single file: the
+    // loop receives them all, Disconnect lets the writer go on, and the routine returns with every
+    // file written.
+    const int kFrames = 3 * 20001 + 7;
+    LoadStandardFrames(kFrames);
+    std::latch held_up(1);
+    std::atomic<bool> let_go = false;
+    env.file_hook = [&held_up](const std::string&) {
+        held_up.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // and slow after that
+    };
+    ConnectionWindow w(WindowKind::FormBG, timer);
+    pump.done = [&] {
+        const bool all = bench.State(1, 0).delivered >= static_cast<uint64_t>(kFrames);
+        if (all && !let_go.exchange(true)) {
+            held_up.count_down();
+        }
+        return all;
+    };
+    Run(w, 1);
+    const std::vector<fs::path> files = Files(logs, ".csv");
+    ASSERT_EQ(files.size(), 4u);
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(CsvRows(files[i]).size(), i < 3 ? 20001u : 7u) << files[i];
+    }
+    EXPECT_EQ(bench.State(1, 0).overruns, 0u);
+    EXPECT_EQ(w.log_waits, 0u);
+    EXPECT_EQ(w.Notice, "");
+    EXPECT_EQ(status.text, "終了処理中");
+}
+
+TEST_F(Connection, AHandOverBeyondTheLogWritersBoundWaitsAndIsSaid) {
+    // The writer is held up until the loop has handed it one buffer more than it may hold.
+    const uint64_t kBound = logging::Excel_OutputDB::kMaxBehind;
+    const uint64_t kFull = logging::Excel_OutputDB::kRows;
+    const fs::path log = logs / "standard.log";
+    std::ofstream(log) << "(1700000000.000000) can0 123#11\n(1700000000.001000) can0 456#22\n";
+    bench.Load("pace fast\nbus b rate=500\nlog b " + log.string() +
+               " loop gap=0\ncanusb serial=TEST0001 bus=b\n");
+    std::latch held_up(1);
+    env.file_hook = [&held_up](const std::string&) { held_up.wait(); };
+    env.write_all = [](int, std::string_view) { return true; };  // the contents do not matter here
+    ConnectionWindow w(WindowKind::FormBG, timer);
+    bool let_go = false;
+    pump.done = [&] {
+        // The pump of the hand-over that waits: the writer goes on.
+        if (!let_go && w.frames_logged >= (kBound + 1) * kFull) {
+            let_go = true;
+            held_up.count_down();
+        }
+        return w.frames_logged > (kBound + 1) * kFull;
+    };
+    Run(w, 1);
+    EXPECT_TRUE(let_go);
+    EXPECT_EQ(w.log_waits, 1u);
+    EXPECT_EQ(w.Notice, "ログの保存待ちで受信が止まりました（1 回）");
+    EXPECT_EQ(status.text, w.Notice + "　終了処理中");
+    EXPECT_EQ(Files(logs, ".csv").size(), kBound + 2);
 }
 
 TEST_F(Connection, TheShippedBenchFloodedThroughEveryWindowLosesNothing) {

@@ -1,6 +1,7 @@
 // A connection's worth of logging through the writer's own interface: the connection routine's
-// steps (reset, headers, a frame at a time with the buffer switch, the last output), a clock the
-// test sets, a status box and a pump that record what they were given, and fresh folders.
+// steps (reset, headers, a frame at a time with the buffer switch, the last output and the wait for
+// the writer thread), a clock the test sets, a status box and a pump that record what they were
+// given, and fresh folders.
 #pragma once
 
 #include "tests/scoped_env.h"
@@ -10,14 +11,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "logging/excel_output_db.h"
@@ -48,6 +54,68 @@ inline std::vector<std::string> FileNames(const fs::path& dir) {
     return names;
 }
 
+// The frame times of a csv log (the tests log frame n at n ms).
+inline std::vector<int64_t> CsvFrameTimes(const fs::path& file) {
+    const std::string text = ReadAll(file);
+    std::vector<int64_t> times;
+    size_t at = text.find("D8\r\n");
+    if (at == std::string::npos) {
+        return {-1};
+    }
+    for (at += 4; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        size_t p = text.find_first_not_of(' ', at);
+        int64_t t = -1;
+        std::from_chars(text.data() + p, text.data() + end, t);
+        times.push_back(t);
+        at = end + 2;
+    }
+    return times;
+}
+
+inline std::vector<int64_t> Range(int64_t first, int64_t last) {
+    std::vector<int64_t> v;
+    for (int64_t n = first; n <= last; ++n) {
+        v.push_back(n);
+    }
+    return v;
+}
+
+// A write_all whose n-th write finds the disk full (a csv file is written in four parts: three
+// header parts, then the frames). The copies that the writer thread is handed share the count.
+inline logging::WriteAllFunction DiskFullAtWrite(int n) {
+    return [writes = std::make_shared<int>(0), n](int fd, std::string_view bytes) {
+        if (++*writes == n) {
+            errno = ENOSPC;
+            return false;
+        }
+        return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    };
+}
+
+// Holds up the threads that pass it while it is shut.
+class Gate {
+  public:
+    void Open() { Set(true); }
+    void Shut() { Set(false); }
+    void Pass() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return open_; });
+    }
+
+  private:
+    void Set(bool open) {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = open;
+        }
+        changed_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
 class SetClock : public logging::Clock {
   public:
     logging::LocalTime now{2024, 5, 16, 13, 59, 10};
@@ -61,19 +129,18 @@ class RecordingBox : public platform::TextBox {
     void SetText(const std::string& text) override { texts.push_back(text); }
 };
 
+// Counts its pumps and remembers whether any came from another thread than the one that made it.
 class CountingPump : public platform::MessagePump {
   public:
     int pumps = 0;
-    void Pump() override { ++pumps; }
-};
-
-class FunctionPump : public platform::MessagePump {
-  public:
-    explicit FunctionPump(std::function<void()> f) : f_(std::move(f)) {}
-    void Pump() override { f_(); }
+    bool pumped_elsewhere = false;
+    void Pump() override {
+        ++pumps;
+        pumped_elsewhere = pumped_elsewhere || std::this_thread::get_id() != owner_;
+    }
 
   private:
-    std::function<void()> f_;
+    std::thread::id owner_ = std::this_thread::get_id();
 };
 
 // Runs a python script of the system's python (its readers are the system's modules) with the
@@ -117,6 +184,7 @@ struct Connection {
     logging::LogEnvironment env;
     std::string FileName_Date, FileName_No, FolderName;
     bool extended = false;
+    uint64_t waits = 0;
 
     // Logs into `folder` (folder mode 2) as csv.
     explicit Connection(const fs::path& folder) {
@@ -149,9 +217,13 @@ struct Connection {
         }
     }
 
-    void Output(int32_t ch) {
-        db.Excel_DataOutput(ch, device, objExcel.get(), FileName_Date, FileName_No, FolderName, env);
+    // Hands buffer ch over; its file is written by the writer thread. True when the hand-over had to
+    // wait for the writer; Frame counts those in waits.
+    bool Output(int32_t ch) {
+        return db.Excel_DataOutput(ch, device, objExcel.get(), FileName_Date, FileName_No, FolderName, env);
     }
+    // Every buffer handed over is written, and what the writer said is in the status box.
+    void Wait() { db.WaitWritten(env); }
 
     // One logged frame and the routine's buffer switch after it.
     void Frame(double time, int32_t id, int32_t dlc, const std::array<uint8_t, 8>& data, int32_t flag = 0) {
@@ -164,10 +236,10 @@ struct Connection {
         if (db.Excel_DB_ArayyCounter > db.Excel_DB_ArayyCounter_MAX) {
             db.Excel_DB_ArayyCounter = 0;
             if (db.Excel_DB_ArayyCh == 1) {
-                Output(1);
+                waits += Output(1);
                 db.Excel_DB_ArayyCh = 2;
             } else {
-                Output(2);
+                waits += Output(2);
                 db.Excel_DB_ArayyCh = 1;
             }
         }
@@ -180,7 +252,10 @@ struct Connection {
         }
     }
 
-    void End() { Output(db.Excel_DB_ArayyCh); }
+    void End() {
+        Output(db.Excel_DB_ArayyCh);
+        Wait();
+    }
 };
 
 }  // namespace logtest

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <charconv>
 #include <fstream>
 
 #include "log_fixture.h"
@@ -14,33 +13,6 @@ using namespace logtest;
 namespace {
 
 constexpr int64_t kFull = logging::Excel_OutputDB::kRows;
-
-// The frame times of a csv log (the tests log frame n at n ms).
-std::vector<int64_t> CsvFrameTimes(const fs::path& file) {
-    const std::string text = ReadAll(file);
-    std::vector<int64_t> times;
-    size_t at = text.find("D8\r\n");
-    if (at == std::string::npos) {
-        return {-1};
-    }
-    for (at += 4; at < text.size();) {
-        const size_t end = text.find("\r\n", at);
-        size_t p = text.find_first_not_of(' ', at);
-        int64_t t = -1;
-        std::from_chars(text.data() + p, text.data() + end, t);
-        times.push_back(t);
-        at = end + 2;
-    }
-    return times;
-}
-
-std::vector<int64_t> Range(int64_t first, int64_t last) {
-    std::vector<int64_t> v;
-    for (int64_t n = first; n <= last; ++n) {
-        v.push_back(n);
-    }
-    return v;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -57,6 +29,7 @@ TEST(LogFailures, FramesOfAMissingFolderGoToTheNextFilesInOrder) {
     c.Start();
 
     c.Frames(1, kFull);  // buffer 1 fails
+    c.Wait();
     ASSERT_EQ(c.status.texts.size(), 1u);
     EXPECT_TRUE(Contains(c.status.texts[0], (folder / "QL24051613-001.csv").string())) << c.status.texts[0];
     EXPECT_TRUE(Contains(c.status.texts[0], "フォルダが見つかりません"));
@@ -132,17 +105,10 @@ TEST(LogFailures, EveryFailureNamesItsTrueReason) {
 TEST(LogFailures, AFailedWriteLeavesNoPartOfAFile) {
     const fs::path dir = FreshFolder("write-failure");
     Connection c(dir);
-    int writes = 0;
-    c.env.write_all = [&writes](int fd, std::string_view bytes) {
-        // The fourth write of the first file, the frames, finds the disk full.
-        if (++writes == 4) {
-            errno = ENOSPC;
-            return false;
-        }
-        return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    };
+    c.env.write_all = DiskFullAtWrite(4);  // the frames of the first file
     c.Start();
     c.Frames(1, kFull);
+    c.Wait();
     EXPECT_EQ(FileNames(dir), std::vector<std::string>{});
     EXPECT_EQ(c.FileName_No, "001");
     ASSERT_EQ(c.status.texts.size(), 1u);
@@ -217,6 +183,7 @@ TEST(LogFailures, CarriedFramesAreBoundedAndWhatIsDroppedIsSaid) {
         c.Frames(static_cast<int64_t>(i) + 1, 1);
         c.Output(1);
     }
+    c.Wait();
     EXPECT_EQ(c.db.CarriedFileCount(), logging::Excel_OutputDB::kMaxCarriedFiles);
     EXPECT_EQ(c.db.CarriedFrameCount(), static_cast<int64_t>(logging::Excel_OutputDB::kMaxCarriedFiles));
     EXPECT_TRUE(Contains(c.status.texts.back(), "1 件を破棄しました")) << c.status.texts.back();
@@ -228,17 +195,17 @@ TEST(LogFailures, AWorkbookThatCannotBeSavedIsCarriedAsWell) {
     fs::create_directories(folder);
     Connection c(folder);
     c.device.t_LogSaveFormat = 1;
-    // The folder goes away while the workbook is made, just before it is saved.
+    // The folder goes away once the file's name is made, before the workbook is saved.
     bool remove = true;
-    FunctionPump pump([&] {
+    c.env.file_hook = [&](const std::string&) {
         if (remove) {
             fs::remove_all(folder);
         }
-    });
-    c.env.pump = &pump;
+    };
     c.Start();
     c.Frames(1, 3);
     c.Output(1);
+    c.Wait();
     c.db.Excel_DB_ArayyCh = 2;
     c.db.Excel_DB_ArayyCounter = 0;
     EXPECT_EQ(c.db.CarriedFrameCount(), 3);

@@ -43,9 +43,10 @@ TEST(LogFiles, FullBufferGivesOneFullFileAndTheEndAHeaderOnlyOne) {
     Connection c(dir);
     c.Start();
     c.Frames(1, kFull);
-    // Right after the 20001st frame: buffer 1 written, buffer 2 active, counter 0.
+    // Right after the 20001st frame: buffer 1 handed over, buffer 2 active, counter 0.
     EXPECT_EQ(c.db.Excel_DB_ArayyCh, 2);
     EXPECT_EQ(c.db.Excel_DB_ArayyCounter, 0);
+    c.Wait();
     EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"QL24051613-001.csv"}));
     c.End();
     EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"QL24051613-001.csv", "QL24051613-002.csv"}));
@@ -104,6 +105,7 @@ TEST(LogFiles, NumberingContinuesWithinTheHourAndRestartsInTheNext) {
         c.clock.now = steps[i].at;
         if (i < 3) {
             c.Frames(static_cast<int64_t>(i) * kFull + 1, kFull);
+            c.Wait();
         } else {
             c.Frames(3 * kFull + 1, 5);
             c.End();
@@ -117,8 +119,8 @@ TEST(LogFiles, NumberingContinuesWithinTheHourAndRestartsInTheNext) {
     }
     EXPECT_EQ(ReadAll(desktop / "QL24051613-001.csv"), "earlier");
     EXPECT_EQ(LineCount(ReadAll(desktop / "QL24051614-002.csv")), kHeaderLines + 5);
-    // One pump per taken number: 001 at the first output, 002 at the second, 001 at the last.
-    EXPECT_EQ(c.pump.pumps, 3);
+    // The names are searched on the writer thread, which pumps no window messages.
+    EXPECT_FALSE(c.pump.pumped_elsewhere);
 }
 
 TEST(LogFiles, FolderModesAndTheDesktopFallback) {

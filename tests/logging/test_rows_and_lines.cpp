@@ -144,6 +144,7 @@ TEST(CsvLines, InitializeEmptiesBuffersAndKeepsCountAndBufferChoice) {
     EXPECT_EQ(c.db.Excel_DB_ArayyCh, 1);
     c.Output(2);
     c.Output(1);
+    c.Wait();
     const std::string with_line = ReadAll(dir / "QL24051613-001.csv");
     const std::string without = ReadAll(dir / "QL24051613-002.csv");
     EXPECT_TRUE(with_line.ends_with("D8\r\n         1 , 010 , 1 ,  0A\r\n")) << with_line;
