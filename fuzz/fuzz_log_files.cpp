@@ -392,6 +392,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     env.clock = &clock;
     std::string file_date, file_number;
     db.Excel_DataOutput(1, device, app.get(), file_date, file_number, "", env);
+    db.WaitWritten(env);  // the file is written by the log writer's thread
     for (const std::string& text : status.texts) {
         std::fprintf(stderr, "status: %s\n", text.c_str());
     }

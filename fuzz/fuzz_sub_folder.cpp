@@ -116,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     db.csv_DB_Initialize(0, device);
     std::string file_date, file_number;
     db.Excel_DataOutput(1, device, nullptr, file_date, file_number, folder, env);
+    db.WaitWritten(env);  // the file is written by the log writer's thread
     Check(status.texts.empty() && fs::exists(base / folder / "QL24051613-001.csv"),
           "the log lands in the sub-folder");
     return 0;
