@@ -84,10 +84,18 @@ def workbook(path, expected, read):
         if isinstance(value, float) and isinstance(got, float):
             if got == value or abs(got - value) <= 1e-15 * abs(value):
                 continue
-        elif got == value:
+        elif got == value or cut_by_escapes(path, value, got):
             continue
-        return "cell %s: written %r, read %r" % (at, value, got)
+        return "cell %s: written %.200r, read %.200r" % (at, value, got)
     return None
+
+
+def cut_by_escapes(path, written, read):
+    """An .xlsx writes NUL and a literal _xHHHH_ as escapes of seven characters, which count
+    against a cell's 32767: a long text that needs them may lose its end, nothing else."""
+    return (path.endswith(".xlsx") and isinstance(written, str) and isinstance(read, str)
+            and len(written) > 32767 // 7 and ("\0" in written or "_x" in written)
+            and len(read) < len(written) and written.startswith(read))
 
 
 def check(path):
