@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QThread>
 #include <QTranslator>
+#include <algorithm>
+#include <unordered_map>
 
 #include "platform/text_codec.h"
 
@@ -143,29 +145,60 @@ uint32_t ToColorValue(const QColor& color) {
            (static_cast<uint32_t>(color.blue()) << 16);
 }
 
+void InsertRichText(const RichText& doc, QTextCursor& cursor) {
+    // A table uses few colour pairs; Qt finds a format that it has seen before faster.
+    std::unordered_map<uint64_t, QTextCharFormat> formats;
+    const auto format_of = [&formats](const RichRun& run) -> const QTextCharFormat& {
+        const auto [it, added] = formats.try_emplace(uint64_t{run.color} << 32 | run.back);
+        if (added) {
+            if (run.color != kAutoColor) {
+                it->second.setForeground(FromColorValue(run.color));
+            }
+            if (run.back != kAutoColor) {
+                it->second.setBackground(FromColorValue(run.back));
+            }
+        }
+        return it->second;
+    };
+    const std::u16string& text = doc.Text();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    size_t i = 0;
+    QString piece;
+    for (const RichRun& run : doc.Runs()) {
+        const auto end = static_cast<size_t>(run.start + run.length);
+        if (i >= end) {
+            continue;  // only the LF of a CR LF, which went in with the CR
+        }
+        piece.clear();
+        piece.reserve(static_cast<qsizetype>(end - i));
+        for (; i < end; ++i) {
+            const char16_t c = text[i];
+            if (c == u'\r' || c == u'\n') {
+                if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                    ++i;
+                }
+                piece += QChar::ParagraphSeparator;
+            } else {
+                piece += QChar(c);
+            }
+        }
+        cursor.insertText(piece, format_of(run));
+    }
+    cursor.endEditBlock();
+}
+
 void FillQTextDocument(const RichText& doc, QTextDocument& out) {
     out.clear();
     QFont font(Q(doc.Font().name));
     font.setPointSizeF(doc.Font().half_points / 2.0);
     out.setDefaultFont(font);
+    // A fill is no edit that can be undone; without undo records it also takes less time and memory.
+    const bool undo = out.isUndoRedoEnabled();
+    out.setUndoRedoEnabled(false);
     QTextCursor cursor(&out);
-    cursor.beginEditBlock();
-    const std::u16string& text = doc.Text();
-    for (const RichRun& run : doc.Runs()) {
-        QTextCharFormat format;
-        if (run.color != kAutoColor) {
-            format.setForeground(FromColorValue(run.color));
-        }
-        if (run.back != kAutoColor) {
-            format.setBackground(FromColorValue(run.back));
-        }
-        QString piece = QString::fromUtf16(text.data() + run.start, run.length);
-        piece.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator));
-        piece.replace(QChar(u'\n'), QChar::ParagraphSeparator)
-            .replace(QChar(u'\r'), QChar::ParagraphSeparator);
-        cursor.insertText(piece, format);
-    }
-    cursor.endEditBlock();
+    InsertRichText(doc, cursor);
+    out.setUndoRedoEnabled(undo);
 }
 
 RichText FromQTextDocument(const QTextDocument& doc) {
@@ -193,6 +226,15 @@ RichText FromQTextDocument(const QTextDocument& doc) {
         }
     }
     return out;
+}
+
+int QTextPosition(std::u16string_view text, int pos) {
+    pos = std::clamp(pos, 0, static_cast<int>(text.size()));
+    int crlf = 0;
+    for (int i = 1; i < pos; ++i) {
+        crlf += text[static_cast<size_t>(i) - 1] == u'\r' && text[static_cast<size_t>(i)] == u'\n';
+    }
+    return pos - crlf;
 }
 
 }  // namespace platform::qt
