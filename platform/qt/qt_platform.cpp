@@ -11,6 +11,7 @@
 #include <QTranslator>
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/text_codec.h"
 
@@ -202,13 +203,20 @@ void FillQTextDocument(const RichText& doc, QTextDocument& out) {
 }
 
 RichText FromQTextDocument(const QTextDocument& doc) {
-    RichText out;
+    // The text first, then its colours: each array is made once, at its size.
+    std::u16string text;
+    text.reserve(static_cast<size_t>(doc.characterCount() + doc.blockCount()));
+    std::vector<RichRun> coloured;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid()) {
                 continue;
             }
+            const auto start = static_cast<int32_t>(text.size());
+            QString piece = fragment.text();
+            piece.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+            text.append(reinterpret_cast<const char16_t*>(piece.utf16()), static_cast<size_t>(piece.size()));
             const QTextCharFormat format = fragment.charFormat();
             const uint32_t color = format.hasProperty(QTextFormat::ForegroundBrush)
                                        ? ToColorValue(format.foreground().color())
@@ -216,15 +224,22 @@ RichText FromQTextDocument(const QTextDocument& doc) {
             const uint32_t back = format.hasProperty(QTextFormat::BackgroundBrush)
                                       ? ToColorValue(format.background().color())
                                       : kAutoColor;
-            QString piece = fragment.text();
-            piece.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-            out.Append(std::u16string_view(reinterpret_cast<const char16_t*>(piece.utf16()), piece.size()),
-                       color, back);
+            if (color != kAutoColor || back != kAutoColor) {
+                coloured.push_back({start, static_cast<int32_t>(text.size()) - start, color, back});
+            }
         }
         if (block.next().isValid()) {
-            out.Append(u"\r\n");
+            text += u"\r\n";
         }
     }
+    RichText out;
+    out.SetText(std::move(text));
+    for (const RichRun& run : coloured) {
+        out.Select(run.start, run.length);
+        out.SetSelColor(run.color);
+        out.SetSelBackColor(run.back);
+    }
+    out.Select(0, 0);
     return out;
 }
 
