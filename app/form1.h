@@ -51,7 +51,7 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     QLineEdit* TB_Status;
     QLineEdit* TB_LogComment;
     // The editor face of the table view. Its document keeps a colour and a background per
-    // character, and its layout lays out only the lines shown, so a long table costs the same per line.
+    // character; its layout lays out only the lines shown, however long the table.
     QPlainTextEdit* RTB_MainView;
     // The same view while connected: the live table the view ticks hand over (see ShowTable).
     LiveTableView* RTB_MainView_Live;

@@ -77,7 +77,7 @@ uint32_t ToColorValue(const QColor& color);
 void InsertRichText(const RichText& doc, QTextCursor& cursor);
 
 // The document's text with its colours into a Qt document in place of what it held, leaving no undo
-// history; and back (paragraph breaks become CR LF). The cost of both is the same for every line.
+// history; and back (paragraph breaks become CR LF). Neither lays the document out.
 void FillQTextDocument(const RichText& doc, QTextDocument& out);
 RichText FromQTextDocument(const QTextDocument& doc);
 
