@@ -4,7 +4,6 @@
 #include <QApplication>
 
 #include "app/live_table_view.h"
-#include "platform/qt/qt_platform.h"
 #include "view_tables.h"
 
 namespace {
@@ -28,21 +27,6 @@ void BM_LiveViewUpdate(benchmark::State& state) {
     state.counters["runs"] = static_cast<double>(table.Runs().size());
 }
 BENCHMARK(BM_LiveViewUpdate)->Arg(2047)->Arg(4001)->Unit(benchmark::kMillisecond);
-
-// Handing the last table to the editor when the connection ends.
-void BM_EditorReceivesTable(benchmark::State& state) {
-    int argc = 1;
-    char name[] = "bench_live_view";
-    char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QTextDocument document;
-    const platform::RichText table = WorstTable(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        platform::qt::FillQTextDocument(table, document);
-    }
-}
-BENCHMARK(BM_EditorReceivesTable)->Arg(60)->Arg(600)->Arg(2047)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
