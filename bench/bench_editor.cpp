@@ -177,6 +177,10 @@ void BM_StartupWithSavedTable(benchmark::State& state) {
 // 150,000 lines of the saved table make an lglist.dat of 8.4 MB, 179,000 lines 10 MB.
 BENCHMARK(BM_StartupWithSavedTable)
     ->Arg(4001)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_StartupWithSavedTable)
     ->Arg(150000)
     ->Arg(179000)
     ->Arg(600000)
