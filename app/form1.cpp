@@ -1,6 +1,5 @@
 #include "app/form1.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -9,7 +8,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QThread>
 #include <QToolTip>
@@ -58,11 +56,29 @@ class SelectorTextBox : public platform::TextBox {
     QComboBox* combo_;
 };
 
+// The editor face's widget. Text dropped on it keeps its colours, as in a rich-text box.
+class TableEditor : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        if (isReadOnly() || !source->hasHtml()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        QTextCursor cursor = textCursor();
+        cursor.insertFragment(QTextDocumentFragment::fromHtml(source->html(), document()));
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+};
+
 // The editor face of the view. Edits go through its text cursor, so each one is a step of the
 // editor's undo history.
 class EditorFace : public ViewEditor {
   public:
-    explicit EditorFace(QTextEdit* edit) : edit_(edit) {}
+    explicit EditorFace(QPlainTextEdit* edit) : edit_(edit) {}
     bool HasSelection() const override { return edit_->textCursor().hasSelection(); }
     bool Empty() const override { return edit_->document()->isEmpty(); }
     platform::RichText Whole() const override { return platform::qt::FromQTextDocument(*edit_->document()); }
@@ -80,10 +96,8 @@ class EditorFace : public ViewEditor {
         edit_->setTextCursor(cursor);
     }
     void ReplaceSelection(const platform::RichText& formatted) override {
-        QTextDocument inserted;
-        platform::qt::FillQTextDocument(formatted, inserted);
         QTextCursor cursor = edit_->textCursor();
-        cursor.insertFragment(QTextDocumentFragment(&inserted));
+        platform::qt::InsertRichText(formatted, cursor);
         edit_->setTextCursor(cursor);
     }
     void SetSelColor(uint32_t color) override {
@@ -100,7 +114,7 @@ class EditorFace : public ViewEditor {
     void Undo() override { edit_->undo(); }
 
   private:
-    QTextEdit* edit_;
+    QPlainTextEdit* edit_;
 };
 
 // The live face while connected. It has no undo history; an edit changes the table it shows until
@@ -338,13 +352,12 @@ void Form1::BuildControls() {
     TB_LogComment = box("TB_LogComment", {780, 1395, 4830, 270}, false);
     TB_LogComment->setMaxLength(50);
 
-    RTB_MainView = new QTextEdit(client);
+    RTB_MainView = new TableEditor(client);
     RTB_MainView->setObjectName(QStringLiteral("RTB_MainView"));
     RTB_MainView->setGeometry(Px(kViewTwips));
     RTB_MainView->setFont(platform::qt::GothicFont(9));
     RTB_MainView->document()->setDefaultFont(platform::qt::GothicFont(9));
-    RTB_MainView->setLineWrapMode(QTextEdit::NoWrap);
-    RTB_MainView->setAcceptRichText(true);
+    RTB_MainView->setLineWrapMode(QPlainTextEdit::NoWrap);
     RTB_MainView_Live = new LiveTableView(client);
     RTB_MainView_Live->setObjectName(QStringLiteral("RTB_MainView_Live"));
     RTB_MainView_Live->setGeometry(RTB_MainView->geometry());
@@ -423,9 +436,9 @@ void Form1::BuildViewMenu() {
         connect(actions[i], &QAction::triggered, this,
                 [this, i] { RunViewMenuItem(static_cast<ViewItem>(i)); });
     }
-    connect(RTB_MainView, &QTextEdit::selectionChanged, this, &Form1::UpdateViewMenuStates);
+    connect(RTB_MainView, &QPlainTextEdit::selectionChanged, this, &Form1::UpdateViewMenuStates);
     // A caret that moves is a new (empty) selection.
-    connect(RTB_MainView, &QTextEdit::cursorPositionChanged, this, &Form1::UpdateViewMenuStates);
+    connect(RTB_MainView, &QPlainTextEdit::cursorPositionChanged, this, &Form1::UpdateViewMenuStates);
     // The view's pop-up is menu_View alone, opened on the right button's press (eventFilter).
     RTB_MainView->setContextMenuPolicy(Qt::PreventContextMenu);
     RTB_MainView_Live->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -642,7 +655,6 @@ void Form1::LoadSavedTable() {
     platform::RichText table;
     settings::LogList_Load(table, program_folder_);
     platform::qt::FillQTextDocument(table, *RTB_MainView->document());
-    RTB_MainView->document()->clearUndoRedoStacks();
     RTB_MainView->moveCursor(QTextCursor::End);
     RTB_MainView->verticalScrollBar()->setValue(RTB_MainView->verticalScrollBar()->maximum());
 }
@@ -800,19 +812,13 @@ void Form1::SwitchViewFace(bool live) {
     const int sel_start = RTB_MainView_Live->SelectionStart();
     const int sel_length = RTB_MainView_Live->SelectionLength();
     platform::qt::FillQTextDocument(RTB_MainView_Live->Document(), doc);
-    doc.clearUndoRedoStacks();
     RTB_MainView->show();
     RTB_MainView_Live->hide();
-    const QTextBlock block = doc.findBlockByNumber(first_line);
-    if (block.isValid()) {
-        RTB_MainView->verticalScrollBar()->setValue(
-            static_cast<int>(doc.documentLayout()->blockBoundingRect(block).top()));
-    }
-    // The editor counts a line end as one character, the table's CR LF as two.
+    // The editor's scroll bar counts lines.
+    RTB_MainView->verticalScrollBar()->setValue(first_line);
     const std::u16string& text = RTB_MainView_Live->Document().Text();
     const auto editor_position = [&](int pos) {
-        const auto crlf = std::count(text.begin(), text.begin() + pos, u'\n');
-        return std::min(pos - static_cast<int>(crlf), doc.characterCount() - 1);
+        return std::min(platform::qt::QTextPosition(text, pos), doc.characterCount() - 1);
     };
     QTextCursor cursor(&doc);
     cursor.setPosition(editor_position(sel_start));

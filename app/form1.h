@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <memory>
 
 #include "adapters/connection.h"
@@ -50,7 +50,9 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     QLineEdit* TB_ODB_Hard_Version;
     QLineEdit* TB_Status;
     QLineEdit* TB_LogComment;
-    QTextEdit* RTB_MainView;
+    // The editor face of the table view. Its document keeps a colour and a background per
+    // character; its layout lays out only the lines shown, however long the table.
+    QPlainTextEdit* RTB_MainView;
     // The same view while connected: the live table the view ticks hand over (see ShowTable).
     LiveTableView* RTB_MainView_Live;
 

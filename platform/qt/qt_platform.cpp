@@ -11,6 +11,8 @@
 #include <QTranslator>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/text_codec.h"
 
@@ -158,37 +160,75 @@ uint32_t ToColorValue(const QColor& color) {
            (static_cast<uint32_t>(color.blue()) << 16);
 }
 
-void FillQTextDocument(const RichText& doc, QTextDocument& out) {
-    out.clear();
-    out.setDefaultFont(ViewFont(Q(doc.Font().name), doc.Font().half_points / 2.0));
-    QTextCursor cursor(&out);
-    cursor.beginEditBlock();
+void InsertRichText(const RichText& doc, QTextCursor& cursor) {
+    // A table uses few colour pairs; Qt finds a format that it has seen before faster.
+    std::unordered_map<uint64_t, QTextCharFormat> formats;
+    const auto format_of = [&formats](const RichRun& run) -> const QTextCharFormat& {
+        const auto [it, added] = formats.try_emplace(uint64_t{run.color} << 32 | run.back);
+        if (added) {
+            if (run.color != kAutoColor) {
+                it->second.setForeground(FromColorValue(run.color));
+            }
+            if (run.back != kAutoColor) {
+                it->second.setBackground(FromColorValue(run.back));
+            }
+        }
+        return it->second;
+    };
     const std::u16string& text = doc.Text();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    size_t i = 0;
+    QString piece;
     for (const RichRun& run : doc.Runs()) {
-        QTextCharFormat format;
-        if (run.color != kAutoColor) {
-            format.setForeground(FromColorValue(run.color));
+        const auto end = static_cast<size_t>(run.start + run.length);
+        if (i >= end) {
+            continue;  // only the LF of a CR LF, which went in with the CR
         }
-        if (run.back != kAutoColor) {
-            format.setBackground(FromColorValue(run.back));
+        piece.clear();
+        piece.reserve(static_cast<qsizetype>(end - i));
+        for (; i < end; ++i) {
+            const char16_t c = text[i];
+            if (c == u'\r' || c == u'\n') {
+                if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                    ++i;
+                }
+                piece += QChar::ParagraphSeparator;
+            } else {
+                piece += QChar(c);
+            }
         }
-        QString piece = QString::fromUtf16(text.data() + run.start, run.length);
-        piece.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator));
-        piece.replace(QChar(u'\n'), QChar::ParagraphSeparator)
-            .replace(QChar(u'\r'), QChar::ParagraphSeparator);
-        cursor.insertText(piece, format);
+        cursor.insertText(piece, format_of(run));
     }
     cursor.endEditBlock();
 }
 
+void FillQTextDocument(const RichText& doc, QTextDocument& out) {
+    out.clear();
+    out.setDefaultFont(ViewFont(Q(doc.Font().name), doc.Font().half_points / 2.0));
+    // A fill is no edit that can be undone; without undo records it also takes less time and memory.
+    const bool undo = out.isUndoRedoEnabled();
+    out.setUndoRedoEnabled(false);
+    QTextCursor cursor(&out);
+    InsertRichText(doc, cursor);
+    out.setUndoRedoEnabled(undo);
+}
+
 RichText FromQTextDocument(const QTextDocument& doc) {
-    RichText out;
+    // The text first, then its colours: each array is made once, at its size.
+    std::u16string text;
+    text.reserve(static_cast<size_t>(doc.characterCount() + doc.blockCount()));
+    std::vector<RichRun> coloured;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid()) {
                 continue;
             }
+            const auto start = static_cast<int32_t>(text.size());
+            QString piece = fragment.text();
+            piece.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+            text.append(reinterpret_cast<const char16_t*>(piece.utf16()), static_cast<size_t>(piece.size()));
             const QTextCharFormat format = fragment.charFormat();
             const uint32_t color = format.hasProperty(QTextFormat::ForegroundBrush)
                                        ? ToColorValue(format.foreground().color())
@@ -196,16 +236,32 @@ RichText FromQTextDocument(const QTextDocument& doc) {
             const uint32_t back = format.hasProperty(QTextFormat::BackgroundBrush)
                                       ? ToColorValue(format.background().color())
                                       : kAutoColor;
-            QString piece = fragment.text();
-            piece.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-            out.Append(std::u16string_view(reinterpret_cast<const char16_t*>(piece.utf16()), piece.size()),
-                       color, back);
+            if (color != kAutoColor || back != kAutoColor) {
+                coloured.push_back({start, static_cast<int32_t>(text.size()) - start, color, back});
+            }
         }
         if (block.next().isValid()) {
-            out.Append(u"\r\n");
+            text += u"\r\n";
         }
     }
+    RichText out;
+    out.SetText(std::move(text));
+    for (const RichRun& run : coloured) {
+        out.Select(run.start, run.length);
+        out.SetSelColor(run.color);
+        out.SetSelBackColor(run.back);
+    }
+    out.Select(0, 0);
     return out;
+}
+
+int QTextPosition(std::u16string_view text, int pos) {
+    pos = std::clamp(pos, 0, static_cast<int>(text.size()));
+    int crlf = 0;
+    for (int i = 1; i < pos; ++i) {
+        crlf += text[static_cast<size_t>(i) - 1] == u'\r' && text[static_cast<size_t>(i)] == u'\n';
+    }
+    return pos - crlf;
 }
 
 }  // namespace platform::qt

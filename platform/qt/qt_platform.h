@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
@@ -75,9 +76,18 @@ QFont PGothicFont(double points);
 QColor FromColorValue(uint32_t value);
 uint32_t ToColorValue(const QColor& color);
 
-// The document's text with its colours into a Qt document (CR LF become paragraph breaks), and
-// back (paragraph breaks become CR LF).
+// The document's text with its colours at the cursor, in place of its selection, as one edit (one
+// undo step, one pass of the document's layout). A line end (CR LF, a lone CR or a lone LF) becomes
+// one paragraph break, whatever the colours of its two characters. The cursor ends after the text.
+void InsertRichText(const RichText& doc, QTextCursor& cursor);
+
+// The document's text with its colours into a Qt document in place of what it held, leaving no undo
+// history; and back (paragraph breaks become CR LF). Neither lays the document out.
 void FillQTextDocument(const RichText& doc, QTextDocument& out);
 RichText FromQTextDocument(const QTextDocument& doc);
+
+// The position in a Qt document filled from `text` of the position `pos` in `text` (0..size), where
+// a CR LF counts as two characters and the paragraph break in its place as one.
+int QTextPosition(std::u16string_view text, int pos);
 
 }  // namespace platform::qt

@@ -1,20 +1,25 @@
 // The table view's edit menu in the main window (QT_QPA_PLATFORM=offscreen): the enabled states,
 // copy and paste through the clipboard, the colours, the keys, the rule while FormBG draws, the live
 // face while connected, the composition colours and the date text; the selection of the live face
-// from tick to tick, and the font of both faces.
+// from tick to tick, and the font of both faces; and how the editor receives a table (from
+// lglist.dat, a paste, a drop and the live face at Disconnect).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include "app/form1.h"
 #include "app/view_edit.h"
+#include "platform/qt/qt_platform.h"
 #include "platform/rtf.h"
 #include "platform/text_codec.h"
 #include "program_folder.h"
@@ -33,11 +38,15 @@ constexpr uint32_t kPink = 0xF8D3FF;
 constexpr uint32_t kYellow = 0xA3FAFF;
 
 struct Started {
-    explicit Started(const std::string& name) {
+    // With a saved table in lglist.dat when one is given.
+    explicit Started(const std::string& name, const RichText* saved = nullptr) {
         folder = testing_support::MakeProgramFolder(name, testing_support::kOneOfEach);
         settings::ELM327_Info accepted;
         accepted.t_TERMS_OF_USE = 1;
         EXPECT_TRUE(settings::Setting_Save(accepted, folder));
+        if (saved != nullptr) {
+            EXPECT_TRUE(settings::LogList_Save(*saved, folder));
+        }
         w = std::make_unique<app::Form1>(folder);
         w->UseMessageBoxes(boxes);
         EXPECT_TRUE(w->Load());
@@ -67,9 +76,27 @@ RichText Table() {
                 {u"\r\nend", kAutoColor, kAutoColor}});
 }
 
+// A long table as the view shows it: on each row one byte in red, one marked pink and the period
+// in grey.
+RichText LongTable(int rows) {
+    RichText doc;
+    doc.Append(u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n");
+    for (int r = 0; r < rows; ++r) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%03X", r & 0x7FF);
+        doc.Append(platform::Utf8ToUtf16(id) + u"  8   00 ");
+        doc.Append(u"11", kRed);
+        doc.Append(u" 22 ");
+        doc.Append(u"33", kAutoColor, kPink);
+        doc.Append(u" 44 55 66 77   ");
+        doc.Append(u"100ms", 0x969696);
+        doc.Append(u"\r\n");
+    }
+    return doc;
+}
+
 void Show(app::Form1& w, const RichText& doc) {
     platform::qt::FillQTextDocument(doc, *w.RTB_MainView->document());
-    w.RTB_MainView->document()->clearUndoRedoStacks();
 }
 
 // Editor positions: a line end is one character.
@@ -577,4 +604,181 @@ TEST(ViewFaces, TheMOfMsShowsItsThreeStems) {
     EXPECT_EQ(MostDarkStretches(editor, left, w.RTB_MainView->cursorRect(at).left()), 3);
     EXPECT_EQ(QFontInfo(w.RTB_MainView->document()->defaultFont()).pixelSize(),
               QFontInfo(w.RTB_MainView_Live->font()).pixelSize());
+}
+
+TEST(EditorFill, ATableComesBackWithItsColoursAndEveryLineEndIsOneLine) {
+    Started s("fill-round-trip");
+    app::Form1& w = *s.w;
+    struct Case {
+        const char* what;
+        RichText table;
+        RichText back;  // what the editor gives back
+        int lines;
+    };
+    const Case cases[] = {
+        {"a coloured table", Table(), Table(), 3},
+        {"a long coloured table", LongTable(300), LongTable(300), 302},
+        {"empty", RichText(), RichText(), 1},
+        {"the CR and the LF of a line end in two colours",
+         Doc({{u"7DF\r", kRed, kAutoColor}, {u"\n0A", kAutoColor, kPink}}),
+         Doc({{u"7DF", kRed, kAutoColor}, {u"\r\n", kAutoColor, kAutoColor}, {u"0A", kAutoColor, kPink}}), 2},
+        {"a lone CR and a lone LF", Doc({{u"a\rb\nc", kBlue, kAutoColor}}),
+         Doc({{u"a", kBlue, kAutoColor},
+              {u"\r\n", kAutoColor, kAutoColor},
+              {u"b", kBlue, kAutoColor},
+              {u"\r\n", kAutoColor, kAutoColor},
+              {u"c", kBlue, kAutoColor}}),
+         3},
+        {"characters beyond code page 932",
+         Doc({{u"温度 ", kRed, kYellow}, {u"\U0001F600 x", kAutoColor, kPink}}),
+         Doc({{u"温度 ", kRed, kYellow}, {u"\U0001F600 x", kAutoColor, kPink}}), 1},
+    };
+    for (const Case& c : cases) {
+        // An edit first: the fill leaves no undo step behind.
+        Show(w, Doc({{u"x", kAutoColor, kAutoColor}}));
+        CaretToEnd(w);
+        QTest::keyClicks(w.RTB_MainView, QStringLiteral("y"));
+        ASSERT_TRUE(w.RTB_MainView->document()->isUndoAvailable());
+
+        Show(w, c.table);
+        const RichText shown = Shown(w);
+        EXPECT_EQ(platform::Utf16ToUtf8(shown.Text()), platform::Utf16ToUtf8(c.back.Text())) << c.what;
+        EXPECT_EQ(shown.Runs(), c.back.Runs()) << c.what;
+        EXPECT_EQ(w.RTB_MainView->document()->blockCount(), c.lines) << c.what;
+        EXPECT_FALSE(w.RTB_MainView->document()->isUndoAvailable()) << c.what;
+    }
+
+    // What the view shows: the markers are painted.
+    Show(w, Table());
+    const QImage shown = w.RTB_MainView->viewport()->grab().toImage();
+    int pink = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            pink += platform::qt::ToColorValue(shown.pixelColor(x, y)) == kPink;
+        }
+    }
+    EXPECT_GT(pink, 0);
+}
+
+TEST(EditorFill, TheHandOverAtDisconnectKeepsTheTableThePlaceAndTheSelectionWithoutAnUndoStep) {
+    Started s("fill-hand-over");
+    app::Form1& w = *s.w;
+    Show(w, LongTable(2000));
+    w.RTB_MainView->verticalScrollBar()->setValue(700);
+    ASSERT_EQ(w.RTB_MainView->cursorForPosition(QPoint(0, 0)).blockNumber(), 700);
+
+    const RichText table = LongTable(3000);
+    const std::u16string& text = table.Text();
+    // "33" of the row on line 1205, in the table's positions (CR LF counts two).
+    size_t at = 0;
+    for (int line = 0; line < 1205; ++line) {
+        at = text.find(u"\r\n", at) + 2;
+    }
+    const int sel_start = static_cast<int>(text.find(u"33", at));
+    std::vector<int> added_chars;
+    bool ran = false;
+    for (auto& by_window : w.routines) {
+        for (auto& routine : by_window) {
+            routine = [&](app::MainFields&) {
+                ran = true;
+                EXPECT_EQ(w.RTB_MainView_Live->FirstVisibleLine(), 700);  // the editor's place
+                w.ShowTable(table);
+                w.RTB_MainView_Live->ScrollToLine(1200);
+                w.RTB_MainView_Live->Select(sel_start, 2);
+                QObject::connect(w.RTB_MainView->document(), &QTextDocument::contentsChange,
+                                 [&](int, int, int added) { added_chars.push_back(added); });
+                return 0;
+            };
+        }
+    }
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    // Emptied (Qt adds the empty line first), then the whole table in one change.
+    const std::vector<int> expected_changes = {1, 0, w.RTB_MainView->document()->characterCount() - 1};
+    EXPECT_EQ(added_chars, expected_changes);
+    const RichText shown = Shown(w);
+    EXPECT_TRUE(shown == table);
+    EXPECT_FALSE(w.RTB_MainView->document()->isUndoAvailable());
+    EXPECT_FALSE(w.menu_View_Ctrl_Z->isEnabled());
+    EXPECT_EQ(w.RTB_MainView->cursorForPosition(QPoint(0, 0)).blockNumber(), 1200);
+    const QTextCursor selection = w.RTB_MainView->textCursor();
+    EXPECT_EQ(selection.selectedText(), QStringLiteral("33"));
+    EXPECT_EQ(selection.block().blockNumber(), 1205);
+}
+
+TEST(EditorFill, ALongSavedTableIsLaidOutOnlyWhereItIsShownAndAPasteOfItIsOneUndoStep) {
+    constexpr int kRows = 20000;
+    const RichText table = LongTable(kRows);
+    Started s("fill-long", &table);
+    app::Form1& w = *s.w;
+    QCoreApplication::processEvents();
+    QTextDocument& doc = *w.RTB_MainView->document();
+    ASSERT_NE(qobject_cast<QPlainTextDocumentLayout*>(doc.documentLayout()), nullptr);
+    EXPECT_EQ(doc.blockCount(), kRows + 2);
+    EXPECT_TRUE(Shown(w) == table);
+    EXPECT_FALSE(doc.isUndoAvailable());
+    // Scrolled to its end.
+    QWidget* viewport = w.RTB_MainView->viewport();
+    EXPECT_EQ(w.RTB_MainView->cursorForPosition(QPoint(0, viewport->height() - 1)).blockNumber(),
+              doc.blockCount() - 1);
+    // Only the lines around those shown have a layout.
+    const auto laid_out = [&doc] {
+        int n = 0;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            n += b.layout()->lineCount() > 0;
+        }
+        return n;
+    };
+    EXPECT_LT(laid_out(), 200);
+
+    // The whole table copied and pasted at the end, then undone in one step.
+    w.menu_View_All_Copy->trigger();
+    Select(w, 0, 0);  // the selection changes after the clipboard did
+    CaretToEnd(w);
+    w.menu_View_Ctrl_V->trigger();
+    EXPECT_EQ(doc.blockCount(), 2 * kRows + 3);
+    EXPECT_LT(laid_out(), 200);
+    RichText twice = table;
+    twice.Select(twice.Length(), 0);
+    app::RichTextEditor(twice).ReplaceSelection(table);
+    EXPECT_TRUE(Shown(w) == twice);
+    w.menu_View_Ctrl_Z->trigger();
+    EXPECT_TRUE(Shown(w) == table);
+}
+
+TEST(EditorFill, DroppedRichTextKeepsItsColours) {
+    Started s("fill-drop");
+    app::Form1& w = *s.w;
+    struct Case {
+        const char* what;
+        void (*fill)(QMimeData&);
+        uint32_t color, back;
+    };
+    const Case cases[] = {
+        {"rich text",
+         [](QMimeData& m) {
+             m.setHtml(QStringLiteral("<span style=\"color:#ff0000;background-color:#ffd3f8\">AB</span>"));
+             m.setText(QStringLiteral("AB"));
+         },
+         kRed, kPink},
+        {"plain text", [](QMimeData& m) { m.setText(QStringLiteral("AB")); }, kAutoColor, kAutoColor},
+    };
+    for (const Case& c : cases) {
+        Show(w, Doc({{u"xyz", kAutoColor, kAutoColor}}));
+        QMimeData mime;
+        c.fill(mime);
+        // As a drag over the view ends on it.
+        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.RTB_MainView->viewport(), &enter);
+        QDragMoveEvent move(QPoint(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.RTB_MainView->viewport(), &move);
+        QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.RTB_MainView->viewport(), &drop);
+        const RichText shown = Shown(w);
+        EXPECT_EQ(platform::Utf16ToUtf8(shown.Text()), "ABxyz") << c.what;
+        ASSERT_EQ(shown.Length(), 5) << c.what;
+        EXPECT_EQ(shown.ColorAt(0), c.color) << c.what;
+        EXPECT_EQ(shown.BackAt(1), c.back) << c.what;
+        EXPECT_EQ(shown.ColorAt(2), kAutoColor) << c.what;
+    }
 }
