@@ -320,15 +320,15 @@ class SlowWriter {
             s->contents_from = fs::file_time_type::clock::now();
         };
     }
-    // Once the writer has gone: how long a file took it on average, the sleep and the contents.
+    // Once the writer has gone: how long a file took it on average, asleep and on its contents.
     std::string Summary() const {
         const State& s = *state_;
+        const auto mean = [](double sum, uint64_t n) { return n == 0 ? 0.0 : sum / static_cast<double>(n); };
+        const double asleep = mean(s.slept_s, s.files), contents = mean(s.contents_s, s.measured);
         char text[160];
-        std::snprintf(
-            text, sizeof text, "%llu files, each %.3f s in all (%.3f s asleep, %.3f s its contents)",
-            static_cast<unsigned long long>(s.files),
-            s.files == 0 ? 0.0 : s.slept_s / s.files + (s.measured == 0 ? 0.0 : s.contents_s / s.measured),
-            s.files == 0 ? 0.0 : s.slept_s / s.files, s.measured == 0 ? 0.0 : s.contents_s / s.measured);
+        std::snprintf(text, sizeof text,
+                      "%llu files, each %.3f s in all (%.3f s asleep, %.3f s its contents)",
+                      static_cast<unsigned long long>(s.files), asleep + contents, asleep, contents);
         return text;
     }
 
