@@ -494,7 +494,7 @@ TEST(EndToEnd, LoadAtBusMaximum) {
             EXPECT_LE(late, early + 5.0) << "memory grows";
         }
         if (!HasFailure()) {
-            fs::remove_all(folder);  // about 1 MB (csv) or 2 MB (.xls) a second of the run
+            fs::remove_all(folder);  // about 1 MB (csv), 2 MB (.xls) or 0.7 MB (.xlsx) a second of the run
         }
     }
 }
