@@ -148,38 +148,55 @@ inline std::vector<std::string> CsvRows(const fs::path& dir, size_t* files) {
     return rows;
 }
 
-// Hands each data row of the folder's .xls log files (standard table), in the order written, to
-// `row`, read back by an independent reader (xlrd, four files at a time, handed on in order) and put
-// in the csv's row form; a row that form cannot hold exactly (a cell of another type, a marker, a gap
-// in the data bytes) comes as "? " and its cells. Returns the file count; a reader that fails is a
-// test failure.
-inline size_t ForEachXlsRow(const fs::path& dir, const std::function<void(const std::string&)>& row) {
-    const std::vector<fs::path> files = LogFilesInOrder(dir, ".xls");
-    const fs::path list = dir / "xls-files.txt";
-    const fs::path py = dir / "xls-rows.py";
+// Hands each data row of the folder's workbook log files with the given extension (".xls" or
+// ".xlsx"; standard table), in the order written, to `row`, read back by an independent reader
+// (xlrd, openpyxl in its read-only mode; four files at a time, handed on in order) and put in the
+// csv's row form; a row that form cannot hold exactly (a cell of another type, a marker, a gap in
+// the data bytes, an empty row) comes as "? " and its cells. Returns the file count; a reader that
+// fails is a test failure.
+inline size_t ForEachWorkbookRow(const fs::path& dir, const std::string& extension,
+                                 const std::function<void(const std::string&)>& row) {
+    const std::vector<fs::path> files = LogFilesInOrder(dir, extension);
+    const fs::path list = dir / "workbook-files.txt";
+    const fs::path py = dir / "workbook-rows.py";
     {
         std::ofstream out(list);
         for (const fs::path& f : files) {
             out << f.string() << "\n";
         }
+        // Both readers' cells become '' (empty), a float (a number), a str (a text) or a tuple.
         std::ofstream(py) <<
-            R"(import sys, xlrd
+            R"(import sys
 from multiprocessing import Pool
-TEXT, NUMBER = xlrd.XL_CELL_TEXT, xlrd.XL_CELL_NUMBER
-def rows(name):
+def xls_cells(name):
+    import xlrd
     s = xlrd.open_workbook(name).sheet_by_index(0)
-    out = []
     for r in range(6, s.nrows):
-        v, t = s.row_values(r), s.row_types(r)
-        data = v[4:12]
-        while data and data[-1] == '':
-            data.pop()
-        if (t[0] == NUMBER and v[1] == '' and t[2] == TEXT and t[3] == NUMBER and v[3] == int(v[3])
-                and all(isinstance(d, str) and d != '' for d in data)):
-            out.append(' %s , %d' % (v[2], v[3]) + (' ,  ' + ','.join(data) if data else ''))
-        else:
-            out.append('? ' + repr(v))
-    return '\n'.join(out) + '\n' if out else ''
+        yield [float(v) if t == xlrd.XL_CELL_NUMBER else v if t == xlrd.XL_CELL_TEXT else
+               '' if t in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK) else ('other', v)
+               for v, t in zip(s.row_values(r), s.row_types(r))]
+def xlsx_cells(name):
+    import openpyxl
+    book = openpyxl.load_workbook(name, read_only=True)
+    try:
+        for values in book.worksheets[0].iter_rows(min_row=7, max_col=12, values_only=True):
+            yield [('other', v) if isinstance(v, bool) else float(v) if isinstance(v, (int, float)) else
+                   '' if v is None else v if isinstance(v, str) else ('other', v) for v in values]
+    finally:
+        book.close()
+def line(v):
+    v = v + [''] * (12 - len(v))
+    data = v[4:12]
+    while data and data[-1] == '':
+        data.pop()
+    if (isinstance(v[0], float) and v[1] == '' and isinstance(v[2], str) and v[2] != ''
+            and isinstance(v[3], float) and v[3] == int(v[3])
+            and all(isinstance(d, str) and d != '' for d in data)):
+        return ' %s , %d' % (v[2], v[3]) + (' ,  ' + ','.join(data) if data else '')
+    return '? ' + repr(v)
+def rows(name):
+    cells = xlsx_cells if name.endswith('.xlsx') else xls_cells
+    return ''.join(line(v) + '\n' for v in cells(name))
 if __name__ == '__main__':
     names = open(sys.argv[1]).read().split('\n')[:-1]
     with Pool(4) as pool:
@@ -270,15 +287,24 @@ struct RunResult {
     uint64_t delivered = 0;
     uint64_t stored = 0;       // frames the connection stored in its table
     double disconnect_ms = 0;  // from the Disconnect click to the end of the connection
+    // The receive loop's pumps while it ran: how many times from one to the next took 0 to 1 ms,
+    // 1 to 2 ms, ... (the last count: 100 ms and more), the longest, and when that gap ended
+    // (seconds from the Connect click).
+    std::vector<uint64_t> pump_gaps = std::vector<uint64_t>(101);
+    double longest_pump_gap_ms = 0;
+    double longest_pump_gap_at_s = 0;
+    uint64_t log_waits = 0;    // hand-overs that waited for the log writer
     std::string status_after;  // the status box once the connection has ended
     std::string view_after;    // the table in the view once the connection has ended
 };
 
 // Starts the program in the folder, connects to the selector entry, disconnects once `done` holds
-// (polled every 50 ms, after `watch` has seen the window), closes the program.
+// (polled every 50 ms, after `watch` has seen the window), closes the program. A file hook runs on
+// the log writer's thread before the contents of each log file.
 inline RunResult RunProgram(const fs::path& folder, int entry, int kind,
                             const std::function<bool(FolderBench&)>& done, bool snapshot = false,
-                            const std::function<void(app::Form1&)>& watch = {}) {
+                            const std::function<void(app::Form1&)>& watch = {},
+                            const logging::FileHook& file_hook = {}) {
     RunResult result;
     FolderBench bench(folder);
     app::Form1 w(folder);
@@ -287,6 +313,7 @@ inline RunResult RunProgram(const fs::path& folder, int entry, int kind,
     EXPECT_TRUE(w.Load());
     w.show();
     w.Cmb_Serect_Device->setCurrentIndex(entry);
+    w.log_environment().file_hook = file_hook;  // a connection takes the window's as it starts
 
     auto last_paint = std::chrono::steady_clock::now();
     bool painted = false;
@@ -331,13 +358,36 @@ inline RunResult RunProgram(const fs::path& folder, int entry, int kind,
     poll.start(50);
     const double cpu0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
+
+    // A zero-interval timer fires once in every pass of the event loop, and while connected the only
+    // passes are the receive loop's pumps: the time between two firings while the loop runs is the
+    // time between two of its pumps (what it spent reading and storing, and the pump itself).
+    QTimer pump_probe;
+    std::chrono::steady_clock::time_point last_pump;
+    bool pumping = false;
+    QObject::connect(&pump_probe, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (pumping && w.RxFlag == 1) {
+            const double gap = std::chrono::duration<double, std::milli>(now - last_pump).count();
+            ++result.pump_gaps[std::min<size_t>(static_cast<size_t>(gap), result.pump_gaps.size() - 1)];
+            if (gap > result.longest_pump_gap_ms) {
+                result.longest_pump_gap_ms = gap;
+                result.longest_pump_gap_at_s = std::chrono::duration<double>(now - t0).count();
+            }
+        }
+        pumping = w.RxFlag == 1;
+        last_pump = now;
+    });
+    pump_probe.start(0);
     QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);  // returns after Disconnect
+    pump_probe.stop();
     result.disconnect_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - disconnect_clicked)
             .count();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     result.cpu_seconds = CpuSeconds() - cpu0;
     result.stored = w.Window(app::ChooseConnectionWindow(w.device)).frames_stored;
+    result.log_waits = w.Window(app::ChooseConnectionWindow(w.device)).log_waits;
     poll.stop();
     result.status_after = w.TB_Status->text().toStdString();
     result.view_after = w.RTB_MainView->toPlainText().toStdString();
@@ -352,16 +402,18 @@ inline RunResult RunProgram(const fs::path& folder, int entry, int kind,
     return result;
 }
 
-inline std::string BenchText(const std::string& log_line) {
-    return "bus b rate=1000\n" + log_line +
-           "\ncanusb serial=E2E00001 version=\"E2E CANUSB\" bus=b queue=50000\n"
-           "ifcan port=1 bus=b queue=50000\nkvaser name=\"E2E Kvaser\" serial=1 bus=b queue=50000\n";
+// One adapter of each kind on a 1 Mbit/s bus with the given traffic line, each with a receive queue
+// of `queue` frames; 0: the bench's default queue.
+inline std::string BenchText(const std::string& log_line, int queue = 50000) {
+    const std::string q = queue > 0 ? " queue=" + std::to_string(queue) : "";
+    return "bus b rate=1000\n" + log_line + "\ncanusb serial=E2E00001 version=\"E2E CANUSB\" bus=b" + q +
+           "\nifcan port=1 bus=b" + q + "\nkvaser name=\"E2E Kvaser\" serial=1 bus=b" + q + "\n";
 }
 
 // A program folder whose settings log at 1 Mbit/s in the given format, in the program folder or in
-// the given log folder.
+// the given log folder; workbooks as .xls (excel_format 1) or .xlsx (2).
 inline fs::path Folder(const std::string& name, const std::string& bench, int32_t log_format,
-                       const fs::path& log_folder = {}) {
+                       const fs::path& log_folder = {}, int32_t excel_format = 1) {
     const fs::path folder = MakeProgramFolder(name, bench);
     settings::ELM327_Info d;
     d.t_TERMS_OF_USE = 1;
@@ -369,6 +421,7 @@ inline fs::path Folder(const std::string& name, const std::string& bench, int32_
     d.t_LogSaveFormat = log_format;
     d.t_LogSaveFilePath_mode = log_folder.empty() ? 0 : 2;
     d.t_LogSaveFilePath = log_folder.string();
+    d.t_Excel_Format = excel_format;
     EXPECT_TRUE(settings::Setting_Save(d, folder));
     return folder;
 }

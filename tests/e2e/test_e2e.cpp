@@ -3,8 +3,12 @@
 // delivered it all, close; then every file the run left is read back and compared with the log.
 //
 // With TESMARO_LOAD_SECONDS set, the load case keeps the bus at its physical maximum for that long
-// and checks that the files hold every frame delivered, in order, and that memory stays flat; it
-// also reports tick intervals and CPU use (scripts/load runs it).
+// with each log format, also with a slow log folder, and checks that no frame is lost to an overrun,
+// that the files hold every frame delivered, in order, and that memory stays flat; it also reports
+// the receive loop's pump gaps, tick intervals and CPU use (scripts/load runs it).
+#include <numeric>
+#include <thread>
+
 #include "e2e_fixture.h"
 #include "platform/rtf.h"
 
@@ -294,27 +298,115 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// A log folder that takes the writer a second for every file, its contents included: before each
+// file's contents the hook sleeps a second less what the previous file's contents took (from the
+// hook's return to that file's last modification).
+class SlowWriter {
+  public:
+    logging::FileHook Hook() const {
+        return [s = state_](const std::string& path) {
+            using Seconds = std::chrono::duration<double>;
+            Seconds contents{0};
+            std::error_code error;
+            if (const fs::file_time_type modified = fs::last_write_time(s->last_path, error); !error) {
+                contents = std::clamp(Seconds(modified - s->contents_from), Seconds(0), Seconds(1));
+                s->contents_s += contents.count();
+                ++s->measured;
+            }
+            std::this_thread::sleep_for(Seconds(1) - contents);
+            s->slept_s += (Seconds(1) - contents).count();
+            ++s->files;
+            s->last_path = path;
+            s->contents_from = fs::file_time_type::clock::now();
+        };
+    }
+    // Once the writer has gone: how long a file took it on average, asleep and on its contents.
+    std::string Summary() const {
+        const State& s = *state_;
+        const auto mean = [](double sum, uint64_t n) { return n == 0 ? 0.0 : sum / static_cast<double>(n); };
+        const double asleep = mean(s.slept_s, s.files), contents = mean(s.contents_s, s.measured);
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "%llu files, each %.3f s in all (%.3f s asleep, %.3f s its contents)",
+                      static_cast<unsigned long long>(s.files), asleep + contents, asleep, contents);
+        return text;
+    }
+
+  private:
+    struct State {  // touched only by the writer's thread while it runs
+        std::string last_path;
+        fs::file_time_type contents_from;
+        uint64_t files = 0, measured = 0;
+        double slept_s = 0, contents_s = 0;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// A load case: a log format, at full speed or with the slowed writer.
+struct LoadCase {
+    std::string name;  // csv, xls or xlsx, with "-slow" for the slowed writer
+    int32_t log_format = 2;
+    int32_t excel_format = 1;
+    std::string extension;
+    bool slow = false;
+};
+
+// The cases of a list such as "xlsx,xlsx-slow".
+std::vector<LoadCase> LoadCases(const std::string& list) {
+    std::vector<LoadCase> cases;
+    std::istringstream in(list);
+    std::string name;
+    while (std::getline(in, name, ',')) {
+        LoadCase c;
+        c.name = name;
+        const size_t suffix = name.rfind("-slow");
+        c.slow = suffix != std::string::npos && suffix + 5 == name.size();
+        const std::string format = c.slow ? name.substr(0, suffix) : name;
+        if (format == "csv") {
+            c.extension = ".csv";
+        } else if (format == "xls" || format == "xlsx") {
+            c.log_format = 1;
+            c.excel_format = format == "xls" ? 1 : 2;
+            c.extension = "." + format;
+        } else {
+            ADD_FAILURE() << "unknown load case \"" << name << "\" (csv, xls, xlsx, each also with -slow)";
+            continue;
+        }
+        cases.push_back(c);
+    }
+    return cases;
+}
+
 }  // namespace
 
+// The bus at its maximum with the bench's default adapter queue, for TESMARO_LOAD_SECONDS seconds
+// per case; TESMARO_LOAD_FORMATS chooses the cases (default "csv,xls,xlsx,xlsx-slow").
 TEST(EndToEnd, LoadAtBusMaximum) {
     const char* seconds_text = std::getenv("TESMARO_LOAD_SECONDS");
     if (seconds_text == nullptr) {
         GTEST_SKIP() << "set TESMARO_LOAD_SECONDS (scripts/load) to run the load case";
     }
     const double seconds = std::atof(seconds_text);
+    const char* formats = std::getenv("TESMARO_LOAD_FORMATS");
+    const std::vector<LoadCase> cases = LoadCases(formats != nullptr ? formats : "csv,xls,xlsx,xlsx-slow");
     const std::vector<LogFrame> frames = Traffic(21000 * 10);
     // The bench loops the log, so the standard table logs the log's standard rows over and over.
     const std::vector<std::string> loop_rows = StandardRows(frames);
-    for (const int32_t format : {2, 1}) {
-        const char* name = format == 2 ? "csv" : "xls";
-        SCOPED_TRACE(name);
-        const fs::path folder =
-            Folder("e2e-load-" + std::to_string(format), BenchText("log b traffic.log loop"), format);
+    for (const LoadCase& c : cases) {
+        const char* name = c.name.c_str();
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder("e2e-load-" + c.name, BenchText("log b traffic.log loop", 0),
+                                       c.log_format, {}, c.excel_format);
         WriteCandump(folder / "drivers/traffic.log", frames);
+        const SlowWriter slow;
         const auto start = std::chrono::steady_clock::now();
-        const RunResult r = RunProgram(folder, 0, 1, [&](FolderBench&) {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds;
-        });
+        const RunResult r = RunProgram(
+            folder, 0, 1,
+            [&](FolderBench&) {
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
+                       seconds;
+            },
+            false, {}, c.slow ? slow.Hook() : logging::FileHook());
 
         // A frame read is stored and logged before the next read, and reads end with Disconnect (what
         // the adapter still queues then was never delivered): the files hold every delivered standard
@@ -335,7 +427,11 @@ TEST(EndToEnd, LoadAtBusMaximum) {
             }
             ++rows;
         };
-        const size_t files = format == 2 ? ForEachCsvRow(folder, check) : ForEachXlsRow(folder, check);
+        const auto read_from = std::chrono::steady_clock::now();
+        const size_t files =
+            c.log_format == 2 ? ForEachCsvRow(folder, check) : ForEachWorkbookRow(folder, c.extension, check);
+        const double read_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - read_from).count();
 
         std::vector<double> gaps = r.tick_gaps_ms;
         std::sort(gaps.begin(), gaps.end());
@@ -357,9 +453,22 @@ TEST(EndToEnd, LoadAtBusMaximum) {
             name, r.seconds, static_cast<unsigned long long>(r.delivered),
             static_cast<double>(r.delivered) / r.seconds, static_cast<unsigned long long>(standard),
             static_cast<unsigned long long>(r.stored), static_cast<unsigned long long>(r.overruns));
-        std::printf("load %s: %zu files holding %llu rows, %llu of them in place%s%s\n", name, files,
-                    static_cast<unsigned long long>(rows), static_cast<unsigned long long>(in_place),
-                    first_difference.empty() ? "" : "; first difference: ", first_difference.c_str());
+        std::printf("load %s: %zu files holding %llu rows, %llu of them in place%s%s (read back in %.0f s)\n",
+                    name, files, static_cast<unsigned long long>(rows),
+                    static_cast<unsigned long long>(in_place),
+                    first_difference.empty() ? "" : "; first difference: ", first_difference.c_str(), read_s);
+        const uint64_t pumps = std::accumulate(r.pump_gaps.begin(), r.pump_gaps.end(), uint64_t{0});
+        const uint64_t over_10 = std::accumulate(r.pump_gaps.begin() + 10, r.pump_gaps.end(), uint64_t{0});
+        const uint64_t over_20 = std::accumulate(r.pump_gaps.begin() + 20, r.pump_gaps.end(), uint64_t{0});
+        std::printf(
+            "load %s: %llu pumps, longest gap %.1f ms (at %.0f s), %llu gaps of 10 ms or more, %llu of 20 ms "
+            "or more; %llu hand-overs waited for the log writer\n",
+            name, static_cast<unsigned long long>(pumps), r.longest_pump_gap_ms, r.longest_pump_gap_at_s,
+            static_cast<unsigned long long>(over_10), static_cast<unsigned long long>(over_20),
+            static_cast<unsigned long long>(r.log_waits));
+        if (c.slow) {
+            std::printf("load %s: slowed writer: %s\n", name, slow.Summary().c_str());
+        }
         std::printf(
             "load %s: tick interval median %.1f ms, p99 %.1f ms, max %.1f ms; CPU %.0f %%; "
             "Disconnect answered in %.0f ms\n",
@@ -385,7 +494,7 @@ TEST(EndToEnd, LoadAtBusMaximum) {
             EXPECT_LE(late, early + 5.0) << "memory grows";
         }
         if (!HasFailure()) {
-            fs::remove_all(folder);  // about 1 MB (csv) or 2 MB (.xls) a second of the run
+            fs::remove_all(folder);  // about 1 MB (csv), 2 MB (.xls) or 0.7 MB (.xlsx) a second of the run
         }
     }
 }
