@@ -421,19 +421,17 @@ class ConnectionStatus final : public platform::TextBox {
     // What stays said when the connection has ended: everything but the state.
     std::string Notices() const {
         std::string text = notice_;
-        const auto add = [&text](const std::string& part) {
-            if (!part.empty()) {
-                text += text.empty() ? part : "　" + part;
-            }
-        };
         if (loss_reports_ > 0) {
-            add("受信バッファのあふれでフレームが失われました（" + std::to_string(loss_reports_) + " 回）");
+            AppendStatusPart(text, "受信バッファのあふれでフレームが失われました（" +
+                                       std::to_string(loss_reports_) + " 回）");
         }
         if (log_waits_ > 0) {
-            add("ログの保存待ちで受信が止まりました（" + std::to_string(log_waits_) + " 回）");
+            AppendStatusPart(text,
+                             "ログの保存待ちで受信が止まりました（" + std::to_string(log_waits_) + " 回）");
         }
         if (key_table_full_) {
-            add("ID数が上限の4001に達したため、新しいIDは表示せずログにのみ記録しています");
+            AppendStatusPart(text,
+                             "ID数が上限の4001に達したため、新しいIDは表示せずログにのみ記録しています");
         }
         return text;
     }
@@ -442,10 +440,7 @@ class ConnectionStatus final : public platform::TextBox {
   private:
     void Show() {
         std::string text = Notices();
-        const std::string& state = read_error_.empty() ? state_ : read_error_;
-        if (!state.empty()) {
-            text += text.empty() ? state : "　" + state;
-        }
+        AppendStatusPart(text, read_error_.empty() ? state_ : read_error_);
         box_.SetText(text);
     }
 
@@ -709,6 +704,12 @@ class ReceiveLoop {
     std::string file_name_no_;
     std::string folder_name_;
 };
+
+void AppendStatusPart(std::string& text, const std::string& part) {
+    if (!part.empty()) {
+        text += text.empty() ? part : "　" + part;
+    }
+}
 
 std::string BitRateText(int32_t t_bitRate) {
     return t_bitRate >= 0 && t_bitRate <= 8 ? kRateTexts[t_bitRate] : std::string();

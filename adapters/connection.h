@@ -52,6 +52,10 @@ enum class WindowKind { FormBG, FormBG_29, FormBG2, FormBG2_29 };
 // The rate text of t_bitRate 0 to 8 ("1M bps" ...), empty for any other value.
 std::string BitRateText(int32_t t_bitRate);
 
+// Adds a part to a status box text: parts stand apart by an ideographic space; an empty part adds
+// nothing.
+void AppendStatusPart(std::string& text, const std::string& part);
+
 // One hidden connection window: its receive state, view state, log writer, adapter kind of the latest
 // connection and view timer.
 class ConnectionWindow {

@@ -47,12 +47,13 @@ LiveTableView::LiveTableView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void LiveTableView::SetDocument(platform::RichText document) {
     // Each tick's table may list new rows above the selection: both ends stay on their rows.
+    const bool caret_only = caret_ == anchor_;
     const RowPlace anchor = PlaceOf(anchor_);
-    const RowPlace caret = PlaceOf(caret_);
+    const RowPlace caret = caret_only ? anchor : PlaceOf(caret_);
     document_ = std::move(document);
     IndexLines();
     anchor_ = PositionOf(anchor, anchor_);
-    caret_ = PositionOf(caret, caret_);
+    caret_ = caret_only ? anchor_ : PositionOf(caret, caret_);
     UpdateScrollBars();
     viewport()->update();
 }

@@ -209,9 +209,7 @@ void Connect(MainFields& f, ConnectUi& ui, const ConnectionTable& routines,
             std::string text = vender == 2 && status != f.IfCan_u.IFCAN_ERROR_SUCCESS
                                    ? f.IfCan_u.Get_Status_Message(status)
                                    : std::string();
-            if (!f.connection_notice.empty()) {
-                text += text.empty() ? f.connection_notice : "　" + f.connection_notice;
-            }
+            adapters::AppendStatusPart(text, f.connection_notice);
             ui.SetStatus(text);
         }
     }
