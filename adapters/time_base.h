@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "drivers/include/canusbdrv.h"
+#include "drivers/include/ifcan.h"
 #include "platform/zentrik_api.h"
 
 namespace adapters {
@@ -17,8 +19,13 @@ struct TimeBase {
     bool counted = false;     // a frame has been counted (the origin may be any number, -1 included)
 };
 
-// The range of the PC millisecond clock: an unsigned 32-bit count that goes round after 49.7 days.
-inline constexpr double kPcClockRange = 4294967296.0;
+// The ranges of the millisecond counters that frame times come from: a counter that reaches its range
+// starts again at 0.
+inline constexpr int64_t kCanusbStampRange = canusbdrv::CANUSB_TIMESTAMP_WRAP_MS;
+inline constexpr int64_t kInterfaceStampRange = ifcan::IFCAN_TIMESTAMP_WRAP_US / 1000;
+inline constexpr int64_t kKvaserStampRange = int64_t{1} << 32;  // an unsigned 32-bit count
+// The PC millisecond clock: an unsigned 32-bit count that goes round after 49.7 days.
+inline constexpr int64_t kPcClockRange = int64_t{1} << 32;
 
 // Advances the time base by one kept frame. Mode 0: the adapter stamp, its rise since the previous
 // frame taken modulo the counter's range (Wrap_Time), scaled by the ratio; mode 1: the PC clock, its

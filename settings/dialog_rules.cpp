@@ -8,6 +8,7 @@
 #include <span>
 #include <system_error>
 
+#include "drivers/include/can_ids.h"
 #include "platform/text_codec.h"
 #include "settings/opt_function1.h"
 
@@ -173,7 +174,7 @@ constexpr double kRatioMax = 10.0;
 
 // ---- Exclusion ranges and markers ----
 
-constexpr int64_t kIdMax = 0x1FFFFFFF;
+constexpr int64_t kIdMax = can::kMaxExtendedId;
 constexpr int32_t kByteMin = 1;
 constexpr int32_t kByteMax = 8;
 

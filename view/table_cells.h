@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "adapters/receive_state.h"
+#include "adapters/time_base.h"
 #include "platform/rich_text.h"
 #include "platform/view_timer.h"
 #include "platform/zentrik_api.h"
@@ -60,7 +61,7 @@ int64_t RoundHalfEven(double x);
 // The length at which the time stamps of an adapter kind wrap (1 CANUSB 60000, 2 Interface 429491),
 // added to a negative period; 0 for any other kind (Kvaser's stamps do not wrap in a connection).
 constexpr int64_t WrapLength(int32_t rx_vender) {
-    return rx_vender == 1 ? 60000 : rx_vender == 2 ? 429491 : 0;
+    return rx_vender == 1 ? adapters::kCanusbStampRange : rx_vender == 2 ? adapters::kInterfaceStampRange : 0;
 }
 
 // One user marker as a tick applies it: a background colour over data bytes first to last of the
