@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "drivers/include/can_ids.h"
 #include "platform/text_codec.h"
 #include "settings/opt_function1.h"
 
@@ -139,10 +140,11 @@ class CanUsbSteps : public KindSteps {
         }
         const auto id = static_cast<int32_t>(record_.id);
         if (w.Extended()) {
-            if (id < 0 || id > 0x1FFFFFFF || (record_.flags != 0 && record_.flags != u_.CANMSG_EXTENDED)) {
+            if (id < 0 || id > can::kMaxExtendedId ||
+                (record_.flags != 0 && record_.flags != u_.CANMSG_EXTENDED)) {
                 return ReadOutcome::kRejected;
             }
-        } else if (id < 0 || id > 0x7FF || record_.flags != 0) {
+        } else if (id < 0 || id > can::kMaxStandardId || record_.flags != 0) {
             return ReadOutcome::kRejected;
         }
         f.id = id;
@@ -156,7 +158,7 @@ class CanUsbSteps : public KindSteps {
         const int status = driver_.canusb_Status(d_.CAN_USB_Handle);
         return status > 0 && (status & u_.CANSTATUS_DATA_OVERRUN) != 0 ? 1 : 0;
     }
-    double WrapValue() const override { return 60000.0; }
+    double WrapValue() const override { return kCanusbStampRange; }
     void CloseAdapter() override { driver_.canusb_Close(d_.CAN_USB_Handle); }
     const CloseOrder& Order() const override { return kCanUsbClose; }
 
@@ -236,10 +238,11 @@ class InterfaceSteps : public KindSteps {
         const auto field = static_cast<int32_t>(message_.ulId);
         const uint8_t ext = (message_.ulId & static_cast<uint32_t>(u_.CAN_EXT_FRAME)) != 0 ? 1 : 0;
         if ((message_.ulFlags & static_cast<uint32_t>(u_.CAN_MSG_RTR)) != 0 ||
-            (!w.Extended() && (field < 0 || field > 0x7FF))) {
+            (!w.Extended() && (field < 0 || field > can::kMaxStandardId))) {
             return ReadOutcome::kRejected;
         }
-        f.id = w.Extended() ? static_cast<int32_t>(message_.ulId & 0x1FFFFFFFu) : field;
+        f.id = w.Extended() ? static_cast<int32_t>(message_.ulId & static_cast<uint32_t>(can::kMaxExtendedId))
+                            : field;
         f.ext = ext;
         f.dlc = static_cast<int32_t>(message_.ulDataLength);
         std::copy(std::begin(message_.data), std::end(message_.data), f.data.begin());
@@ -253,7 +256,7 @@ class InterfaceSteps : public KindSteps {
                    ? 1
                    : 0;
     }
-    double WrapValue() const override { return 429491.0; }
+    double WrapValue() const override { return kInterfaceStampRange; }
     void CloseAdapter() override {
         driver_.CanDeactivate(handle_);
         result = driver_.CanClosePort(handle_);
@@ -324,10 +327,10 @@ class KvaserSteps : public KindSteps {
             static_cast<int32_t>(flag_ & static_cast<uint32_t>(u_.canMSG_RTR | u_.canMSG_STD | u_.canMSG_EXT |
                                                                u_.canMSG_ERROR_FRAME));
         if (w.Extended()) {
-            if (id_ < 0 || id_ > 0x1FFFFFFF || (type != u_.canMSG_STD && type != u_.canMSG_EXT)) {
+            if (id_ < 0 || id_ > can::kMaxExtendedId || (type != u_.canMSG_STD && type != u_.canMSG_EXT)) {
                 return ReadOutcome::kRejected;
             }
-        } else if (type != u_.canMSG_STD || id_ < 0 || id_ > 0x7FF) {
+        } else if (type != u_.canMSG_STD || id_ < 0 || id_ > can::kMaxStandardId) {
             return ReadOutcome::kRejected;
         }
         f.id = id_;
@@ -338,8 +341,7 @@ class KvaserSteps : public KindSteps {
         return ReadOutcome::kAccepted;
     }
     uint64_t TakeLossReports() override { return std::exchange(loss_reports_, 0); }
-    // The stamp is an unsigned 32-bit count of milliseconds.
-    double WrapValue() const override { return 4294967296.0; }
+    double WrapValue() const override { return kKvaserStampRange; }
     void CloseAdapter() override {
         driver_.canBusOff(handle_);
         driver_.canClose(handle_);

@@ -23,8 +23,7 @@ constexpr size_t kChannelDataBufferSize = 8;
 
 constexpr int kInterfacePortLast = 255;
 constexpr int32_t kInterfacePortNotOpened = -1;
-constexpr int32_t kKvaserOpenFlags = 0x80;  // canOPEN_REQUIRE_INIT_ACCESS
-constexpr int32_t kHighSpeedLayer = 1;      // CAN_PHYSICALLAYER_HIGHSPEED
+constexpr auto kHighSpeedLayer = static_cast<int32_t>(ifcan::CAN_PHYSICALLAYER_HIGHSPEED);
 
 // A serial number shorter than this is no adapter.
 constexpr size_t kSerialMinimumLength = 7;
@@ -256,7 +255,7 @@ void Kvaser_FindDevice(settings::ELM327_Info& /*device*/, KvaserCAN& kvCan_u, CA
     for (int32_t i = 0; i < kvCan_d.Kvaser_FindCount_MAX && i < channels; ++i) {
         // An open that fails, or cannot be called, is a channel that did not open.
         canHandle h = -1;
-        PassOver([&] { h = driver.canOpenChannel(i, kKvaserOpenFlags); });
+        PassOver([&] { h = driver.canOpenChannel(i, kvCan_u.canOPEN_REQUIRE_INIT_ACCESS); });
         if (h < 0) {
             continue;
         }

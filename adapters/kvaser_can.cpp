@@ -2,17 +2,14 @@
 
 #include <iterator>
 
+#include "adapters/constant_table.h"
+
 namespace adapters {
 namespace {
 
-struct Constant {
-    int32_t KvaserCAN::*field;
-    int32_t value;
-};
-
 // The values that our CANlib publishes (drivers/include/canlib.h) and the channel-data items in their
 // numbered order. The constants it does not publish stay 0, as do the three modes.
-constexpr Constant kConstants[] = {
+constexpr Constant<KvaserCAN, int32_t> kConstants[] = {
     {&KvaserCAN::canBITRATE_1M, -1},
     {&KvaserCAN::canBITRATE_500K, -2},
     {&KvaserCAN::canBITRATE_250K, -3},
@@ -97,9 +94,7 @@ constexpr Constant kConstants[] = {
 }  // namespace
 
 void KvaserCAN::Param_ALL_Clear() {
-    for (const Constant& c : kConstants) {
-        this->*(c.field) = c.value;
-    }
+    LoadConstants(*this, kConstants);
 }
 
 }  // namespace adapters

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <iterator>
 
+#include "adapters/constant_table.h"
+#include "drivers/include/can_ids.h"
+
 namespace adapters {
 namespace {
 
@@ -11,19 +14,7 @@ constexpr int32_t Bits(uint32_t value) {
     return static_cast<int32_t>(value);
 }
 
-template <typename Object, typename T>
-struct Constant {
-    T Object::*field;
-    T value;
-};
-
-template <typename Object>
-struct TextConstant {
-    std::string Object::*field;
-    const char* value;
-};
-
-constexpr TextConstant<CANUSB> kCanUsbTexts[] = {
+constexpr Constant<CANUSB, std::string, const char*> kCanUsbTexts[] = {
     {&CANUSB::CAN_BAUD_BTR_1M, "0x00:0x14"},
     {&CANUSB::CAN_BAUD_BTR_500K, "0x00:1C"},
     {&CANUSB::CAN_BAUD_BTR_250K, "0x01:0x1C"},
@@ -45,16 +36,26 @@ constexpr TextConstant<CANUSB> kCanUsbTexts[] = {
 };
 
 constexpr Constant<CANUSB, int32_t> kCanUsbNumbers[] = {
-    {&CANUSB::CAN_MAX_STANDARD_ID, 0x7FF},      {&CANUSB::CAN_MAX_EXTENDED_ID, 0x1FFFFFFF},
-    {&CANUSB::CANSTATUS_RECEIVE_FIFO_FULL, 1},  {&CANUSB::CANSTATUS_TRANSMIT_FIFO_FULL, 2},
-    {&CANUSB::CANSTATUS_ERROR_WARNING, 4},      {&CANUSB::CANSTATUS_DATA_OVERRUN, 8},
-    {&CANUSB::CANSTATUS_ERROR_PASSIVE, 32},     {&CANUSB::CANSTATUS_ARBITRATION_LOST, 64},
-    {&CANUSB::CANSTATUS_BUS_ERROR, 128},        {&CANUSB::ERROR_CANUSB_OK, 1},
-    {&CANUSB::ERROR_CANUSB_OPEN_SUBSYSTEM, -2}, {&CANUSB::ERROR_CANUSB_COMMAND_SUBSYSTEM, -3},
-    {&CANUSB::ERROR_CANUSB_NOT_OPEN, -4},       {&CANUSB::ERROR_CANUSB_TX_FIFO_FULL, -5},
-    {&CANUSB::ERROR_CANUSB_INVALID_PARAM, -6},  {&CANUSB::ERROR_CANUSB_NO_MESSAGE, -7},
-    {&CANUSB::CANUSB_FLAG_TIMESTAMP, 1},        {&CANUSB::CANUSB_FLAG_QUEUE_REPLACE, 2},
-    {&CANUSB::CANUSB_ACCEPTANCE_CODE_ALL, 0},   {&CANUSB::CANUSB_ACCEPTANCE_MASK_ALL, Bits(0xFFFFFFFF)},
+    {&CANUSB::CAN_MAX_STANDARD_ID, can::kMaxStandardId},
+    {&CANUSB::CAN_MAX_EXTENDED_ID, can::kMaxExtendedId},
+    {&CANUSB::CANSTATUS_RECEIVE_FIFO_FULL, 1},
+    {&CANUSB::CANSTATUS_TRANSMIT_FIFO_FULL, 2},
+    {&CANUSB::CANSTATUS_ERROR_WARNING, 4},
+    {&CANUSB::CANSTATUS_DATA_OVERRUN, 8},
+    {&CANUSB::CANSTATUS_ERROR_PASSIVE, 32},
+    {&CANUSB::CANSTATUS_ARBITRATION_LOST, 64},
+    {&CANUSB::CANSTATUS_BUS_ERROR, 128},
+    {&CANUSB::ERROR_CANUSB_OK, 1},
+    {&CANUSB::ERROR_CANUSB_OPEN_SUBSYSTEM, -2},
+    {&CANUSB::ERROR_CANUSB_COMMAND_SUBSYSTEM, -3},
+    {&CANUSB::ERROR_CANUSB_NOT_OPEN, -4},
+    {&CANUSB::ERROR_CANUSB_TX_FIFO_FULL, -5},
+    {&CANUSB::ERROR_CANUSB_INVALID_PARAM, -6},
+    {&CANUSB::ERROR_CANUSB_NO_MESSAGE, -7},
+    {&CANUSB::CANUSB_FLAG_TIMESTAMP, 1},
+    {&CANUSB::CANUSB_FLAG_QUEUE_REPLACE, 2},
+    {&CANUSB::CANUSB_ACCEPTANCE_CODE_ALL, 0},
+    {&CANUSB::CANUSB_ACCEPTANCE_MASK_ALL, Bits(0xFFFFFFFF)},
 };
 
 constexpr Constant<CANUSB, uint8_t> kCanUsbBytes[] = {
@@ -193,23 +194,16 @@ constexpr StatusMessage kStatusTexts[] = {
     {&InterfaceCAN::IFCAN_ERROR_USBIO_FAILED, "USB communicate failed."},
 };
 
-template <typename Object, typename Table>
-void Load(Object& object, const Table& table) {
-    for (const auto& c : table) {
-        object.*(c.field) = c.value;
-    }
-}
-
 }  // namespace
 
 void CANUSB::Param_ALL_Clear() {
-    Load(*this, kCanUsbTexts);
-    Load(*this, kCanUsbNumbers);
-    Load(*this, kCanUsbBytes);
+    LoadConstants(*this, kCanUsbTexts);
+    LoadConstants(*this, kCanUsbNumbers);
+    LoadConstants(*this, kCanUsbBytes);
 }
 
 void InterfaceCAN::Param_ALL_Clear() {
-    Load(*this, kInterfaceNumbers);
+    LoadConstants(*this, kInterfaceNumbers);
 }
 
 std::string InterfaceCAN::Get_Status_Message(int32_t status) const {

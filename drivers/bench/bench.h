@@ -22,10 +22,6 @@ namespace canbench {
 enum class Kind { canusb = 0, ifcan = 1, kvaser = 2 };
 inline constexpr int kKinds = 3;
 
-// Bus time to each kind's time stamp.
-inline constexpr int64_t kCanusbWrapMs = 60000;
-inline constexpr int64_t kIfcanWrapUs = 429491000;
-
 struct Adapter {
     Kind kind = Kind::canusb;
     // Identity.

@@ -5,6 +5,10 @@
 #include <map>
 #include <system_error>
 
+#include "drivers/include/can_ids.h"
+#include "drivers/include/canusbdrv.h"
+#include "drivers/include/ifcan.h"
+
 namespace canbench {
 
 namespace {
@@ -544,7 +548,7 @@ class Loader {
             } else if (!s->has_value && s->key == "rtr") {
                 gen.remote = true;
             } else if (s->key == "id") {
-                ok = ParseHex(s->value, 0x1FFFFFFF, id);
+                ok = ParseHex(s->value, can::kMaxExtendedId, id);
                 have_id = ok;
             } else if (s->key == "period") {
                 ok = ParseFixed(s->value, 3, kMaxTime, gen.period_us) && gen.period_us >= 100;
@@ -585,7 +589,7 @@ class Loader {
             Problem(line.number, "gen needs id=<hex> and period=<ms> (0.1 or more)");
             return;
         }
-        if (!gen.extended && id > 0x7FF) {
+        if (!gen.extended && id > can::kMaxStandardId) {
             Problem(line.number, "a standard identifier is at most 7FF (add 'ext' for an extended one)");
             return;
         }
@@ -687,8 +691,8 @@ class Loader {
             return ParseFaults(s.value, a.faults);
         }
         if (s.key == "stamp") {
-            const uint64_t max = kind == Kind::canusb  ? kCanusbWrapMs - 1
-                                 : kind == Kind::ifcan ? kIfcanWrapUs - 1
+            const uint64_t max = kind == Kind::canusb  ? canusbdrv::CANUSB_TIMESTAMP_WRAP_MS - 1
+                                 : kind == Kind::ifcan ? ifcan::IFCAN_TIMESTAMP_WRAP_US - 1
                                                        : UINT32_MAX;
             if (!ParseUnsigned(s.value, max, n)) {
                 return false;
@@ -875,12 +879,12 @@ bool ParseLogLine(std::string_view line, int64_t& time_us, Frame& frame, std::st
     }
     frame = Frame{};
     if (id.size() == 3) {
-        if (value > 0x7FF) {
+        if (value > can::kMaxStandardId) {
             error = "standard identifier above 7FF";
             return false;
         }
     } else if (id.size() == 8) {
-        if (value > 0x1FFFFFFF) {
+        if (value > can::kMaxExtendedId) {
             error = "extended identifier above 1FFFFFFF (error frames are not supported)";
             return false;
         }

@@ -153,10 +153,10 @@ CANUSB_EXPORT int canusb_Read(CANUSB_HANDLE handle, canusb_frame* frame) {
     }
     const canbench::Adapter& adapter = bench->AdapterOf(kKind, *h);
     frame->id = f.id;
-    frame->timestamp =
-        (adapter.mode & CANUSB_FLAG_TIMESTAMP) != 0
-            ? static_cast<uint32_t>((adapter.stamp_start + f.time_us / 1000) % canbench::kCanusbWrapMs)
-            : 0;
+    frame->timestamp = (adapter.mode & CANUSB_FLAG_TIMESTAMP) != 0
+                           ? static_cast<uint32_t>((adapter.stamp_start + f.time_us / 1000) %
+                                                   canusbdrv::CANUSB_TIMESTAMP_WRAP_MS)
+                           : 0;
     frame->flags = static_cast<uint8_t>((f.extended ? CANMSG_EXTENDED : 0) | (f.remote ? canMSG_RTR : 0));
     frame->len = f.dlc;
     std::memcpy(frame->data, f.data, sizeof frame->data);

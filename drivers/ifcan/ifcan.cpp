@@ -232,7 +232,8 @@ IFCAN_EXPORT int32_t CanReceiveMessage(int32_t handle, IfcanMessage* messages, i
         m.ulFlags = f.remote ? CAN_MSG_RTR : 0;
         m.ulId = f.id | (f.extended ? CAN_EXT_FRAME : 0);
         std::memcpy(m.data, f.data, sizeof m.data);
-        m.ulTimeStamp = static_cast<uint32_t>((adapter.stamp_start + f.time_us) % canbench::kIfcanWrapUs);
+        m.ulTimeStamp =
+            static_cast<uint32_t>((adapter.stamp_start + f.time_us) % ifcan::IFCAN_TIMESTAMP_WRAP_US);
         *count = i + 1;
     }
     return *count > 0 ? IFCAN_ERROR_SUCCESS : IFCAN_ERROR_BUFFER_IS_EMPTY;

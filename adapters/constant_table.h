@@ -1,0 +1,23 @@
+// The tables that fill the constants objects of the three adapter kinds: each entry a field of the
+// object and the value it takes.
+#pragma once
+
+namespace adapters {
+
+// One entry: a field of Object of type Field and its value (Value converts to Field; a text field
+// takes a literal).
+template <typename Object, typename Field, typename Value = Field>
+struct Constant {
+    Field Object::*field;
+    Value value;
+};
+
+// Sets every field of a table.
+template <typename Object, typename Table>
+void LoadConstants(Object& object, const Table& table) {
+    for (const auto& c : table) {
+        object.*(c.field) = c.value;
+    }
+}
+
+}  // namespace adapters
