@@ -177,16 +177,10 @@ std::vector<fs::path> Files(const fs::path& dir, const std::string& extension) {
     return files;
 }
 
-class Connection : public ::testing::Test {
+class Connection : public ::testing::Test, protected testing_support::AdapterObjects {
   protected:
     Connection() : drivers(kDrivers), zentrik(TESMARO_PROGRAM_DIR) {
         device.Param_ALL_Clear();
-        CAN_u.Param_ALL_Clear();
-        CAN_d.Param_ALL_Clear();
-        IfCan_u.Param_ALL_Clear();
-        IfCan_d.Param_ALL_Clear();
-        kvCan_u.Param_ALL_Clear();
-        kvCan_d.Param_ALL_Clear();
         CAN_d.CAN_USB_SelectSerial = "TEST0001";
         IfCan_d.Interface_CAN_FindCount = 1;
         IfCan_d.Interface_CAN_FindNo(1) = 4;
@@ -254,12 +248,6 @@ class Connection : public ::testing::Test {
     DriverLibraries drivers;
     platform::ZentrikLibrary zentrik;
     settings::ELM327_Info device;
-    CANUSB CAN_u;
-    CAN_DB CAN_d;
-    InterfaceCAN IfCan_u;
-    CAN_DB_Interface IfCan_d;
-    KvaserCAN kvCan_u;
-    CAN_DB_Kvaser kvCan_d;
     int32_t RxFlag = 0;
     MemoryTextBox status, protocol, info, selector;
     RecordingBoxes boxes;

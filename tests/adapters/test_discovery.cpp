@@ -10,6 +10,7 @@
 #include "adapters/discovery.h"
 
 using namespace adapters;
+using testing_support::AdapterObjects;
 using testing_support::CountingPump;
 using testing_support::FakeCanlib;
 using testing_support::FakeCanUsb;
@@ -19,27 +20,13 @@ using testing_support::MemoryTextBox;
 namespace {
 
 // The main window's adapter objects, reset as start-up resets them.
-struct Objects {
+struct Objects : AdapterObjects {
     settings::ELM327_Info device;
-    CANUSB CAN_u;
-    CAN_DB CAN_d;
-    InterfaceCAN IfCan_u;
-    CAN_DB_Interface IfCan_d;
-    KvaserCAN kvCan_u;
-    CAN_DB_Kvaser kvCan_d;
     FakeCanUsb canusb;
     FakeCanlib canlib;
     MemoryTextBox box;
 
-    Objects() {
-        CAN_d.Param_ALL_Clear();
-        CAN_u.Param_ALL_Clear();
-        IfCan_d.Param_ALL_Clear();
-        IfCan_u.Param_ALL_Clear();
-        kvCan_d.Param_ALL_Clear();
-        kvCan_u.Param_ALL_Clear();
-        box.text = "before";
-    }
+    Objects() { box.text = "before"; }
 
     int32_t InfoView(int32_t position) {
         device.t_CmbBOX_device_SelectNo = position;

@@ -23,16 +23,9 @@ namespace {
 
 // Start-up's share of the adapters: the objects reset, the three searches with their errors passed
 // over, the selector entries.
-class Discovery : public ::testing::Test {
+class Discovery : public ::testing::Test, protected testing_support::AdapterObjects {
   protected:
-    Discovery() : drivers(kDrivers) {
-        CAN_d.Param_ALL_Clear();
-        CAN_u.Param_ALL_Clear();
-        IfCan_d.Param_ALL_Clear();
-        IfCan_u.Param_ALL_Clear();
-        kvCan_d.Param_ALL_Clear();
-        kvCan_u.Param_ALL_Clear();
-    }
+    Discovery() : drivers(kDrivers) {}
     ~Discovery() override { bench.Reset(); }
 
     std::vector<std::string> Search() {
@@ -56,12 +49,6 @@ class Discovery : public ::testing::Test {
     CountingPump pump;
     MemoryTextBox box;
     settings::ELM327_Info device;
-    CANUSB CAN_u;
-    CAN_DB CAN_d;
-    InterfaceCAN IfCan_u;
-    CAN_DB_Interface IfCan_d;
-    KvaserCAN kvCan_u;
-    CAN_DB_Kvaser kvCan_d;
 };
 
 }  // namespace
