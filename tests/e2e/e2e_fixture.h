@@ -298,6 +298,27 @@ struct RunResult {
     std::string view_after;    // the table in the view once the connection has ended
 };
 
+// Starts the program's window with message boxes the test answers and shows it; false when start-up
+// ended the program.
+inline bool Start(app::Form1& w, ScriptedBoxes& boxes) {
+    w.UseMessageBoxes(boxes);
+    if (!w.Load()) {
+        return false;
+    }
+    w.show();
+    return true;
+}
+
+// Clicks Connect and runs `each` every interval_ms while connected; returns when the connection has
+// ended (`each` clicks Disconnect, or the bench or the program ends it).
+inline void ConnectPolling(app::Form1& w, int interval_ms, const std::function<void()>& each) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, each);
+    poll.start(interval_ms);
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+    poll.stop();
+}
+
 // Starts the program in the folder, connects to the selector entry, disconnects once `done` holds
 // (polled every 50 ms, after `watch` has seen the window), closes the program. A file hook runs on
 // the log writer's thread before the contents of each log file.
@@ -309,9 +330,7 @@ inline RunResult RunProgram(const fs::path& folder, int entry, int kind,
     FolderBench bench(folder);
     app::Form1 w(folder);
     ScriptedBoxes boxes;
-    w.UseMessageBoxes(boxes);
-    EXPECT_TRUE(w.Load());
-    w.show();
+    EXPECT_TRUE(Start(w, boxes));
     w.Cmb_Serect_Device->setCurrentIndex(entry);
     w.log_environment().file_hook = file_hook;  // a connection takes the window's as it starts
 

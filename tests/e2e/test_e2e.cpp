@@ -118,11 +118,8 @@ TEST(EndToEnd, AFullDiskKeepsEveryFrameAndTheRestGoesToTheDesktopAtClosing) {
         FolderBench bench(folder);
         app::Form1 w(folder);
         ScriptedBoxes boxes;
-        w.UseMessageBoxes(boxes);
-        ASSERT_TRUE(w.Load());
-        w.show();
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
+        ASSERT_TRUE(Start(w, boxes));
+        ConnectPolling(w, 50, [&] {
             if (w.TB_Status->text().contains(QStringLiteral("保存できませんでした"))) {
                 status_seen = w.TB_Status->text().toStdString();
             }
@@ -130,9 +127,6 @@ TEST(EndToEnd, AFullDiskKeepsEveryFrameAndTheRestGoesToTheDesktopAtClosing) {
                 QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
             }
         });
-        poll.start(50);
-        QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
-        poll.stop();
         EXPECT_TRUE(w.close());
         messages = boxes.shown;
     }
@@ -201,14 +195,11 @@ TEST(EndToEnd, AnAdapterThatStopsAnsweringTurnsItsRowsGrey) {
     FolderBench bench(folder);
     app::Form1 w(folder);
     ScriptedBoxes boxes;
-    w.UseMessageBoxes(boxes);
-    ASSERT_TRUE(w.Load());
-    w.show();
+    ASSERT_TRUE(Start(w, boxes));
     const auto start = std::chrono::steady_clock::now();
     bool muted = false;
     size_t grey = 0, periods = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    ConnectPolling(w, 100, [&] {
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!muted && s > 1.5) {
             bench.SetFaults(1, BENCH_FAULT_MUTE);
@@ -225,9 +216,6 @@ TEST(EndToEnd, AnAdapterThatStopsAnsweringTurnsItsRowsGrey) {
             QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
         }
     });
-    poll.start(100);
-    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
-    poll.stop();
     EXPECT_GT(periods, 40u);
     EXPECT_EQ(grey, periods);
     EXPECT_TRUE(boxes.shown.empty());
@@ -250,11 +238,8 @@ TEST(EndToEnd, ALogFolderThatGoesAwayMidConnectionContinuesOnTheDesktop) {
         FolderBench bench(folder);
         app::Form1 w(folder);
         ScriptedBoxes boxes;
-        w.UseMessageBoxes(boxes);
-        ASSERT_TRUE(w.Load());
-        w.show();
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
+        ASSERT_TRUE(Start(w, boxes));
+        ConnectPolling(w, 20, [&] {
             // Once the first file is written, the folder is moved away (an unplugged disk).
             if (!fs::exists(moved) && fs::exists(logs) && !fs::is_empty(logs)) {
                 fs::rename(logs, moved);
@@ -266,9 +251,6 @@ TEST(EndToEnd, ALogFolderThatGoesAwayMidConnectionContinuesOnTheDesktop) {
                 QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
             }
         });
-        poll.start(20);
-        QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
-        poll.stop();
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_TRUE(w.close());
     }

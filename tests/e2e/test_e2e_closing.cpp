@@ -141,17 +141,13 @@ TEST(EndToEnd, ASignalWhileLoggingDisconnectsAndClosesAsTheMenuDoes) {
     w.TB_LogComment->setText(QStringLiteral("  シグナル  "));
     w.Cmb_Serect_Device->setCurrentIndex(0);
 
-    QTimer poll;
     bool raised = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    ConnectPolling(w, 20, [&] {
         if (!raised && bench.State(1).delivered >= 30000) {
             raised = true;
             ::raise(SIGTERM);
         }
     });
-    poll.start(20);
-    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);  // returns when the connection has ended
-    poll.stop();
     ASSERT_TRUE(raised);
     EXPECT_FALSE(w.isVisible()) << "closed once the connection had ended";
     EXPECT_TRUE(boxes.shown.empty());

@@ -240,9 +240,7 @@ TEST(EndToEndRecord, AnAdapterThatRefusesItsSetupIsRefused) {
         FolderBench bench(folder);
         app::Form1 w(folder);
         ScriptedBoxes boxes;
-        w.UseMessageBoxes(boxes);
-        ASSERT_TRUE(w.Load());
-        w.show();
+        ASSERT_TRUE(Start(w, boxes));
         w.Cmb_Serect_Device->setCurrentIndex(c.kind - 1);
         QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);  // returns at once
         ASSERT_EQ(boxes.shown.size(), 1u);
