@@ -178,6 +178,22 @@ std::string Excel_OutputDB::Time_ID_DLC_Data2(int16_t i, int16_t j) const {
     return Cell(1, i, j);
 }
 
+namespace {
+
+// A logged frame as the row and csv buffers keep it: can_Flag 1 marks an extended frame of the
+// extended table.
+void FillRow(LoggedFrame& row, double now_time, int32_t can_ID, int32_t can_DLC,
+             std::span<const uint8_t, 8> can_DATA, int32_t can_Flag, uint8_t digits) {
+    row.time = now_time;
+    row.id = can_ID;
+    row.dlc = can_DLC;
+    std::memcpy(row.data, can_DATA.data(), sizeof row.data);
+    row.mark = can_Flag == 1 ? 1 : 0;
+    row.digits = digits;
+}
+
+}  // namespace
+
 void Excel_OutputDB::StoreRow(int b, double now_time, int32_t can_ID, int32_t can_DLC,
                               std::span<const uint8_t, 8> can_DATA, int32_t can_Flag, uint8_t digits) {
     const int32_t i = Excel_DB_ArayyCounter;
@@ -185,13 +201,7 @@ void Excel_OutputDB::StoreRow(int b, double now_time, int32_t can_ID, int32_t ca
         return;
     }
     RowBuffer& buf = Rows(b);
-    Row& row = buf.rows[static_cast<size_t>(i)];
-    row.time = now_time;
-    row.id = can_ID;
-    row.dlc = can_DLC;
-    std::memcpy(row.data, can_DATA.data(), sizeof row.data);
-    row.mark = can_Flag == 1 ? 1 : 0;
-    row.digits = digits;
+    FillRow(buf.rows[static_cast<size_t>(i)], now_time, can_ID, can_DLC, can_DATA, can_Flag, digits);
     buf.used = std::max(buf.used, i + 1);
     ++Excel_DB_ArayyCounter;
 }
@@ -210,13 +220,7 @@ void Excel_OutputDB::Excel_DataInput29(double now_time, int32_t can_ID, int32_t 
 
 void Excel_OutputDB::AppendCsvLine(int b, double now_time, int32_t can_ID, int32_t can_DLC,
                                    std::span<const uint8_t, 8> can_DATA, int32_t can_Flag, uint8_t digits) {
-    Row& row = CsvBuffer(b).emplace_back();
-    row.time = now_time;
-    row.id = can_ID;
-    row.dlc = can_DLC;
-    std::memcpy(row.data, can_DATA.data(), sizeof row.data);
-    row.mark = can_Flag == 1 ? 1 : 0;
-    row.digits = digits;
+    FillRow(CsvBuffer(b).emplace_back(), now_time, can_ID, can_DLC, can_DATA, can_Flag, digits);
     ++Excel_DB_ArayyCounter;
 }
 

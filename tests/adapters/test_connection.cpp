@@ -239,6 +239,25 @@ class Connection : public ::testing::Test, protected testing_support::AdapterObj
         }
     }
 
+    // Runs each(kind, window, dir) for every adapter kind and window kind, with the log folder dir of
+    // its own as the program folder.
+    template <typename Each>
+    void ForEveryKindAndWindow(Each each) {
+        const WindowKind windows[] = {WindowKind::FormBG, WindowKind::FormBG_29, WindowKind::FormBG2,
+                                      WindowKind::FormBG2_29};
+        for (int kind = 1; kind <= 3; ++kind) {
+            for (const WindowKind window : windows) {
+                SCOPED_TRACE("kind " + std::to_string(kind) + " window " +
+                             std::to_string(static_cast<int>(window)));
+                const fs::path dir =
+                    logs / (std::to_string(kind) + "-" + std::to_string(static_cast<int>(window)));
+                fs::create_directories(dir);
+                env.program_folder = dir;
+                each(kind, window, dir);
+            }
+        }
+    }
+
     // Stops when the adapter of the kind has handed out every frame of the traffic.
     void StopWhenDelivered(int kind, uint64_t frames) {
         pump.done = [this, kind, frames] { return bench.State(kind, 0).delivered >= frames; };
@@ -260,73 +279,63 @@ class Connection : public ::testing::Test, protected testing_support::AdapterObj
 }  // namespace
 
 TEST_F(Connection, EveryKindAndWindowKeepsItsFramesInTheReceiveStateAndTheLog) {
-    const WindowKind windows[] = {WindowKind::FormBG, WindowKind::FormBG_29, WindowKind::FormBG2,
-                                  WindowKind::FormBG2_29};
-    for (int kind = 1; kind <= 3; ++kind) {
-        for (const WindowKind window : windows) {
-            SCOPED_TRACE("kind " + std::to_string(kind) + " window " +
-                         std::to_string(static_cast<int>(window)));
-            LoadBench();
-            const fs::path dir =
-                logs / (std::to_string(kind) + "-" + std::to_string(static_cast<int>(window)));
-            fs::create_directories(dir);
-            env.program_folder = dir;
-            ConnectionWindow w(window, timer);
-            StopWhenDelivered(kind, kTraffic.size());
-            EXPECT_EQ(Run(w, kind), 0);
-            EXPECT_EQ(RxFlag, 0);
-            EXPECT_FALSE(timer.Enabled());
-            EXPECT_EQ(w.Rx_Vender(), kind);
-            EXPECT_EQ(protocol.text, "500k bps");
-            EXPECT_EQ(status.text, "終了処理中");
-            EXPECT_EQ(bench.State(kind, 0).overruns, 0u);
-            EXPECT_EQ(bench.State(kind, 0).open, 0);  // closed again
+    ForEveryKindAndWindow([&](int kind, WindowKind window, const fs::path& dir) {
+        LoadBench();
+        ConnectionWindow w(window, timer);
+        StopWhenDelivered(kind, kTraffic.size());
+        EXPECT_EQ(Run(w, kind), 0);
+        EXPECT_EQ(RxFlag, 0);
+        EXPECT_FALSE(timer.Enabled());
+        EXPECT_EQ(w.Rx_Vender(), kind);
+        EXPECT_EQ(protocol.text, "500k bps");
+        EXPECT_EQ(status.text, "終了処理中");
+        EXPECT_EQ(bench.State(kind, 0).overruns, 0u);
+        EXPECT_EQ(bench.State(kind, 0).open, 0);  // closed again
 
-            std::vector<std::string> expected;
-            for (const LogFrame& f : kTraffic) {
-                if (!Kept(f, window)) {
-                    continue;
-                }
-                char row[64];
-                if (w.Extended()) {
-                    std::snprintf(row, sizeof row, " %s , %08X , %zu", f.ext ? "*" : " ",
-                                  static_cast<unsigned>(f.id), f.data.size());
-                } else {
-                    std::snprintf(row, sizeof row, " %03X , %zu", static_cast<unsigned>(f.id), f.data.size());
-                }
-                std::string line = row;
-                for (size_t k = 0; k < f.data.size(); ++k) {  // " ,  01,02"
-                    char byte[8];
-                    std::snprintf(byte, sizeof byte, "%s%02X", k == 0 ? " ,  " : ",", f.data[k]);
-                    line += byte;
-                }
-                expected.push_back(line);
+        std::vector<std::string> expected;
+        for (const LogFrame& f : kTraffic) {
+            if (!Kept(f, window)) {
+                continue;
             }
-            const std::vector<fs::path> files = Files(dir, ".csv");
-            ASSERT_EQ(files.size(), 1u);
-            EXPECT_EQ(CsvRows(files[0]), expected);
-
+            char row[64];
             if (w.Extended()) {
-                // Standard and extended 0x100 are two keys, the standard one first.
-                CAN_ReadDB29& t = w.Rx_CANDATA29();
-                const int32_t std100 = t.FindKey(0x100, 0);
-                const int32_t ext100 = t.FindKey(0x100, 1);
-                ASSERT_GE(std100, 0);
-                EXPECT_EQ(ext100, std100 + 1);
-                EXPECT_EQ(t.Record(t.CAN29_ArrayNo(ext100)).Data[0], 0xAA);
+                std::snprintf(row, sizeof row, " %s , %08X , %zu", f.ext ? "*" : " ",
+                              static_cast<unsigned>(f.id), f.data.size());
             } else {
-                const ReceiveRecord& r = w.Rx_CANDATA().Record(0x123);
-                EXPECT_EQ(r.Received, 1);
-                EXPECT_EQ(r.DLC, 3);
-                EXPECT_EQ(r.Data[0], 0x99);
-                EXPECT_EQ(r.Data_old[0], 0x11);
-                EXPECT_EQ(r.Data[1], 0x22);
-                EXPECT_EQ(r.ReceivedTime - r.ReceivedTime_old, 7.0);  // 7 ms apart in the log
-                EXPECT_EQ(w.Rx_CANDATA().Record(0).Received, 3);      // identifier 0 is stored too
-                EXPECT_EQ(w.Rx_CANDATA().Record(0x7E0).Received, 0);  // a remote frame
+                std::snprintf(row, sizeof row, " %03X , %zu", static_cast<unsigned>(f.id), f.data.size());
             }
+            std::string line = row;
+            for (size_t k = 0; k < f.data.size(); ++k) {  // " ,  01,02"
+                char byte[8];
+                std::snprintf(byte, sizeof byte, "%s%02X", k == 0 ? " ,  " : ",", f.data[k]);
+                line += byte;
+            }
+            expected.push_back(line);
         }
-    }
+        const std::vector<fs::path> files = Files(dir, ".csv");
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(CsvRows(files[0]), expected);
+
+        if (w.Extended()) {
+            // Standard and extended 0x100 are two keys, the standard one first.
+            CAN_ReadDB29& t = w.Rx_CANDATA29();
+            const int32_t std100 = t.FindKey(0x100, 0);
+            const int32_t ext100 = t.FindKey(0x100, 1);
+            ASSERT_GE(std100, 0);
+            EXPECT_EQ(ext100, std100 + 1);
+            EXPECT_EQ(t.Record(t.CAN29_ArrayNo(ext100)).Data[0], 0xAA);
+        } else {
+            const ReceiveRecord& r = w.Rx_CANDATA().Record(0x123);
+            EXPECT_EQ(r.Received, 1);
+            EXPECT_EQ(r.DLC, 3);
+            EXPECT_EQ(r.Data[0], 0x99);
+            EXPECT_EQ(r.Data_old[0], 0x11);
+            EXPECT_EQ(r.Data[1], 0x22);
+            EXPECT_EQ(r.ReceivedTime - r.ReceivedTime_old, 7.0);  // 7 ms apart in the log
+            EXPECT_EQ(w.Rx_CANDATA().Record(0).Received, 3);      // identifier 0 is stored too
+            EXPECT_EQ(w.Rx_CANDATA().Record(0x7E0).Received, 0);  // a remote frame
+        }
+    });
 }
 
 TEST_F(Connection, FilteringWindowsDropExcludedFramesAndEveryKindAppliesTheFormatChoice) {
@@ -504,55 +513,43 @@ TEST_F(Connection, TheShippedBenchFloodedThroughEveryWindowLosesNothing) {
     CAN_d.CAN_USB_SelectSerial = "LW5K3Q8F";
     IfCan_d.Interface_CAN_FindNo(1) = 1;
     bench.SetFast(1);
-    const WindowKind windows[] = {WindowKind::FormBG, WindowKind::FormBG_29, WindowKind::FormBG2,
-                                  WindowKind::FormBG2_29};
-    for (int kind = 1; kind <= 3; ++kind) {
-        for (const WindowKind window : windows) {
-            SCOPED_TRACE("kind " + std::to_string(kind) + " window " +
-                         std::to_string(static_cast<int>(window)));
-            bench.Load(shipped);
-            drivers.canlib.canInitializeLibrary();
-            const fs::path dir =
-                logs / (std::to_string(kind) + "-" + std::to_string(static_cast<int>(window)));
-            fs::create_directories(dir);
-            env.program_folder = dir;
-            ConnectionWindow w(window, timer);
-            pump.done = [&w] { return w.frames_logged >= 25000; };
-            Run(w, kind);
-            EXPECT_EQ(bench.State(kind, 0).overruns, 0u);
-            EXPECT_GE(bench.State(kind, 0).delivered, w.frames_logged);
+    ForEveryKindAndWindow([&](int kind, WindowKind window, const fs::path& dir) {
+        bench.Load(shipped);
+        drivers.canlib.canInitializeLibrary();
+        ConnectionWindow w(window, timer);
+        pump.done = [&w] { return w.frames_logged >= 25000; };
+        Run(w, kind);
+        EXPECT_EQ(bench.State(kind, 0).overruns, 0u);
+        EXPECT_GE(bench.State(kind, 0).delivered, w.frames_logged);
 
-            // Every logged frame is in the files once, in order of time; the last row of each
-            // identifier is what the receive state holds.
-            std::vector<std::vector<std::string>> rows;
-            for (const fs::path& file : Files(dir, ".csv")) {
-                auto part = CsvFields(file);
-                rows.insert(rows.end(), part.begin(), part.end());
-            }
-            ASSERT_EQ(rows.size(), w.frames_logged);
-            double last_time = -1;
-            std::map<std::string, std::vector<std::string>> last_row;
-            for (const auto& r : rows) {
-                const double t = std::stod(r[0]);
-                EXPECT_GE(t, last_time);
-                last_time = t;
-                last_row[w.Extended() ? r[1] + r[2] : r[1]] = r;
-            }
-            const size_t id_field = w.Extended() ? 2 : 1;
-            for (const auto& [key, r] : last_row) {
-                const int32_t id = static_cast<int32_t>(std::stoul(r[id_field], nullptr, 16));
-                const ReceiveRecord& rec = w.Extended()
-                                               ? w.Rx_CANDATA29().Record(w.Rx_CANDATA29().CAN29_ArrayNo(
-                                                     w.Rx_CANDATA29().FindKey(id, r[1] == "*" ? 1 : 0)))
-                                               : w.Rx_CANDATA().Record(id);
-                EXPECT_EQ(std::to_string(rec.DLC), r[id_field + 1]) << key;
-                for (size_t k = 0; k < rec.DLC && k < 8; ++k) {
-                    EXPECT_EQ(std::stoul(r[id_field + 2 + k], nullptr, 16), rec.Data[k])
-                        << key << " byte " << k;
-                }
+        // Every logged frame is in the files once, in order of time; the last row of each
+        // identifier is what the receive state holds.
+        std::vector<std::vector<std::string>> rows;
+        for (const fs::path& file : Files(dir, ".csv")) {
+            auto part = CsvFields(file);
+            rows.insert(rows.end(), part.begin(), part.end());
+        }
+        ASSERT_EQ(rows.size(), w.frames_logged);
+        double last_time = -1;
+        std::map<std::string, std::vector<std::string>> last_row;
+        for (const auto& r : rows) {
+            const double t = std::stod(r[0]);
+            EXPECT_GE(t, last_time);
+            last_time = t;
+            last_row[w.Extended() ? r[1] + r[2] : r[1]] = r;
+        }
+        const size_t id_field = w.Extended() ? 2 : 1;
+        for (const auto& [key, r] : last_row) {
+            const int32_t id = static_cast<int32_t>(std::stoul(r[id_field], nullptr, 16));
+            const ReceiveRecord& rec = w.Extended() ? w.Rx_CANDATA29().Record(w.Rx_CANDATA29().CAN29_ArrayNo(
+                                                          w.Rx_CANDATA29().FindKey(id, r[1] == "*" ? 1 : 0)))
+                                                    : w.Rx_CANDATA().Record(id);
+            EXPECT_EQ(std::to_string(rec.DLC), r[id_field + 1]) << key;
+            for (size_t k = 0; k < rec.DLC && k < 8; ++k) {
+                EXPECT_EQ(std::stoul(r[id_field + 2 + k], nullptr, 16), rec.Data[k]) << key << " byte " << k;
             }
         }
-    }
+    });
     bench.SetFast(-1);
 }
 
