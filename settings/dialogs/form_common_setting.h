@@ -4,7 +4,7 @@
 
 #include <QButtonGroup>
 
-#include "settings/dialog_rules.h"
+#include "settings/common_setting_rules.h"
 #include "settings/dialogs/settings_dialog.h"
 
 namespace settings::dialogs {

@@ -4,8 +4,8 @@
 
 #include <QFrame>
 
-#include "settings/dialog_rules.h"
 #include "settings/dialogs/settings_dialog.h"
+#include "settings/option1_rules.h"
 
 namespace settings::dialogs {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "settings/dialog_rules.h"
 #include "settings/dialogs/settings_dialog.h"
+#include "settings/option_log_rules.h"
 
 namespace settings::dialogs {
 

@@ -9,7 +9,10 @@
 #include <limits>
 #include <numeric>
 
-#include "settings/dialog_rules.h"
+#include "settings/common_setting_rules.h"
+#include "settings/number_entry.h"
+#include "settings/option1_rules.h"
+#include "settings/option_log_rules.h"
 #include "settings_fixture.h"
 
 using namespace settings;
