@@ -5,10 +5,30 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOption>
+#include <optional>
 
 #include "platform/qt/qt_platform.h"
 
 namespace settings::dialogs {
+namespace {
+
+template <class W>
+W* Place(W* widget, const QString& name, const QRect& place) {
+    widget->setObjectName(name);
+    widget->setGeometry(place);
+    return widget;
+}
+
+// The colour choice: a colour value when the user picks one, nothing when they cancel.
+std::optional<int32_t> ChooseColorValue(QWidget* parent) {
+    const QColor color = QColorDialog::getColor(Qt::white, parent);
+    if (!color.isValid()) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(platform::qt::ToColorValue(color));
+}
+
+}  // namespace
 
 PictureLabel::PictureLabel(const QPixmap& picture, QWidget* parent) : QLabel(parent) {
     setPixmap(picture);
@@ -25,6 +45,11 @@ void PictureLabel::mouseReleaseEvent(QMouseEvent* event) {
 ColorButton::ColorButton(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
     SetColorValue(0);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (const std::optional<int32_t> color = ChooseColorValue(window())) {
+            SetColorValue(*color);
+        }
+    });
 }
 
 void ColorButton::SetColorValue(int32_t value) {
@@ -52,25 +77,6 @@ void SetGroupIndex(QButtonGroup& group, int index) {
     }
 }
 
-std::optional<int32_t> ChooseColorValue(QWidget* parent) {
-    const QColor color = QColorDialog::getColor(Qt::white, parent);
-    if (!color.isValid()) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(platform::qt::ToColorValue(color));
-}
-
-namespace {
-
-template <class W>
-W* Place(W* widget, const QString& name, const QRect& place) {
-    widget->setObjectName(name);
-    widget->setGeometry(place);
-    return widget;
-}
-
-}  // namespace
-
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
     return Place(new QGroupBox(caption, parent), name, place);
 }
@@ -95,6 +101,10 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     auto* button = Place(new QPushButton(caption, parent), name, place);
     button->setAutoDefault(false);
     return button;
+}
+
+ColorButton* MakeColorButton(QWidget* parent, const QString& name, const QRect& place) {
+    return Place(new ColorButton(parent), name, place);
 }
 
 QRect FrameCaption(const QGroupBox& frame) {

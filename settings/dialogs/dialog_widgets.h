@@ -1,5 +1,6 @@
-// What the settings dialogs are built from: pictures that report clicks, colour buttons,
-// option groups that may have nothing selected, and the colour choice.
+// What the settings dialogs are built from: pictures that report clicks, colour buttons that offer
+// the colour choice, option groups that may have nothing selected, and the bindings of the widgets
+// to a dialog's plain controls record.
 #pragma once
 
 #include <QButtonGroup>
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +33,8 @@ class PictureLabel : public QLabel {
 };
 
 // A button without caption that shows a colour value as its background. It keeps the value it was
-// given exactly, also one that is no plain colour.
+// given exactly, also one that is no plain colour. A click opens the colour choice over its dialog
+// and shows the colour picked; cancelling the choice keeps the value.
 class ColorButton : public QPushButton {
   public:
     explicit ColorButton(QWidget* parent);
@@ -49,9 +50,6 @@ int GroupIndex(const QButtonGroup& group);
 // Selects the option with the index; -1 clears the group.
 void SetGroupIndex(QButtonGroup& group, int index);
 
-// The colour choice: a colour value when the user picks one, nothing when they cancel.
-std::optional<int32_t> ChooseColorValue(QWidget* parent);
-
 // Controls at a place in pixels, named by their objectName.
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& caption, const QRect& place);
 QRadioButton* MakeOption(QWidget* parent, const QString& name, const QString& caption, const QRect& place);
@@ -59,6 +57,7 @@ QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& captio
 QLineEdit* MakeBox(QWidget* parent, const QString& name, const QRect& place);
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& place);
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& place);
+ColorButton* MakeColorButton(QWidget* parent, const QString& name, const QRect& place);
 
 // The label that stands for a control; assistive technology names the control by the name, which
 // holds the label's words.

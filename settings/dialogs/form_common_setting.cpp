@@ -98,9 +98,8 @@ FormCommonSetting::FormCommonSetting(ELM327_Info& device, QWidget& main_window, 
                                           QStringLiteral("有効"), {10, 18, 80, 19});
     TB_DataChangeColorTime = MakeBox(Frame4, QStringLiteral("TB_DataChangeColorTime"), {10, 42, 56, 20});
     Label2 = MakeLabel(Frame4, QStringLiteral("Label2"), QStringLiteral("sec"), {70, 45, 30, 14});
-    Bt_DataChangeColor_Dialog = new ColorButton(Frame4);
-    Bt_DataChangeColor_Dialog->setObjectName(QStringLiteral("Bt_DataChangeColor_Dialog"));
-    Bt_DataChangeColor_Dialog->setGeometry(130, 40, 42, 22);
+    Bt_DataChangeColor_Dialog =
+        MakeColorButton(Frame4, QStringLiteral("Bt_DataChangeColor_Dialog"), {130, 40, 42, 22});
     LabelFor(Label2, TB_DataChangeColorTime, QStringLiteral("表示時間 sec"));
 
     Frame5 =
@@ -112,9 +111,8 @@ FormCommonSetting::FormCommonSetting(ELM327_Info& device, QWidget& main_window, 
     Label4 = MakeLabel(Frame5, QStringLiteral("Label4"), QStringLiteral("表示時間"), {10, 71, 50, 14});
     TB_MsgLateColor_Time = MakeBox(Frame5, QStringLiteral("TB_MsgLateColor_Time"), {64, 68, 56, 20});
     Label5 = MakeLabel(Frame5, QStringLiteral("Label5"), QStringLiteral("sec"), {124, 71, 30, 14});
-    Bt_MsgLateColor_Dialog = new ColorButton(Frame5);
-    Bt_MsgLateColor_Dialog->setObjectName(QStringLiteral("Bt_MsgLateColor_Dialog"));
-    Bt_MsgLateColor_Dialog->setGeometry(130, 40, 42, 22);
+    Bt_MsgLateColor_Dialog =
+        MakeColorButton(Frame5, QStringLiteral("Bt_MsgLateColor_Dialog"), {130, 40, 42, 22});
     LabelFor(Label3, TB_MsgLateColor_Ratio, QStringLiteral("割合 ％"));
     LabelFor(Label4, TB_MsgLateColor_Time, QStringLiteral("表示時間 sec"));
 
@@ -124,9 +122,8 @@ FormCommonSetting::FormCommonSetting(ELM327_Info& device, QWidget& main_window, 
         MakeCheck(Frame6, QStringLiteral("CB_Msg_Blackout_Enable"), QStringLiteral("有効"), {10, 18, 80, 19});
     TB_Msg_Blackout_Ratio = MakeBox(Frame6, QStringLiteral("TB_Msg_Blackout_Ratio"), {10, 42, 56, 20});
     Label10 = MakeLabel(Frame6, QStringLiteral("Label10"), QStringLiteral("％"), {70, 45, 20, 14});
-    Bt_Msg_Blackout_Dialog = new ColorButton(Frame6);
-    Bt_Msg_Blackout_Dialog->setObjectName(QStringLiteral("Bt_Msg_Blackout_Dialog"));
-    Bt_Msg_Blackout_Dialog->setGeometry(130, 40, 42, 22);
+    Bt_Msg_Blackout_Dialog =
+        MakeColorButton(Frame6, QStringLiteral("Bt_Msg_Blackout_Dialog"), {130, 40, 42, 22});
     LabelFor(Label10, TB_Msg_Blackout_Ratio, QStringLiteral("割合 ％"));
 
     CB_ViewCaution = MakeCheck(this, QStringLiteral("CB_ViewCaution"),
@@ -138,11 +135,6 @@ FormCommonSetting::FormCommonSetting(ELM327_Info& device, QWidget& main_window, 
 
     for (ColorButton* button : {Bt_DataChangeColor_Dialog, Bt_MsgLateColor_Dialog, Bt_Msg_Blackout_Dialog}) {
         button->setAccessibleName(QStringLiteral("色"));
-        connect(button, &QPushButton::clicked, this, [this, button] {
-            if (const std::optional<int32_t> color = ChooseColorValue(this)) {
-                button->SetColorValue(*color);
-            }
-        });
     }
 
     bindings_.groups = {{&CS::RB_BitRate, bit_rates},

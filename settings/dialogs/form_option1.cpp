@@ -79,20 +79,14 @@ FormOption1::FormOption1(ELM327_Info& device, QWidget& main_window, HelpWizard& 
             MakeBox(Frame3, name("TB_MsgMarkerEndByte", i), {at.x() + 136, at.y(), 26, 20});
         TB_MsgMarkerStartByte[i]->setAlignment(Qt::AlignCenter);
         TB_MsgMarkerEndByte[i]->setAlignment(Qt::AlignCenter);
-        Bt_MarkerColor_Dialog[i] = new ColorButton(Frame3);
-        Bt_MarkerColor_Dialog[i]->setObjectName(name("Bt_MarkerColor_Dialog", i));
-        Bt_MarkerColor_Dialog[i]->setGeometry(at.x() + 168, at.y(), 26, 20);
+        Bt_MarkerColor_Dialog[i] =
+            MakeColorButton(Frame3, name("Bt_MarkerColor_Dialog", i), {at.x() + 168, at.y(), 26, 20});
         const QString marker = QStringLiteral("マーカー %1").arg(i + 1);
         CB_MsgMarker[i]->setAccessibleName(marker);
         TB_MsgMarkerID[i]->setAccessibleName(marker + QStringLiteral(" CAN ID"));
         TB_MsgMarkerStartByte[i]->setAccessibleName(marker + QStringLiteral(" Byte 始め"));
         TB_MsgMarkerEndByte[i]->setAccessibleName(marker + QStringLiteral(" Byte 終わり"));
         Bt_MarkerColor_Dialog[i]->setAccessibleName(marker + QStringLiteral(" 色"));
-        connect(Bt_MarkerColor_Dialog[i], &QPushButton::clicked, this, [this, i] {
-            if (const std::optional<int32_t> color = ChooseColorValue(this)) {
-                Bt_MarkerColor_Dialog[i]->SetColorValue(*color);
-            }
-        });
     }
     for (int c = 0; c < 2; ++c) {  // Label1(5), (7) over the identifiers, (6), (8) over the bytes
         Label1[5 + 2 * c] =
