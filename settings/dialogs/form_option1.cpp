@@ -6,7 +6,8 @@ namespace settings::dialogs {
 namespace {
 
 using platform::qt::Q;
-using platform::qt::S;
+using ER = ExclusionRowControls;
+using MR = MarkerRowControls;
 
 // Rows 0 to 3 stand top to bottom in the left column, rows 4 to 7 in the right one.
 constexpr int kFirstRowY = 36;
@@ -51,6 +52,9 @@ FormOption1::FormOption1(ELM327_Info& device, QWidget& main_window, HelpWizard& 
         CB_DisableID[i]->setAccessibleName(row);
         TB_DisableID_Start[i]->setAccessibleName(row + QStringLiteral(" CAN ID 始め"));
         TB_DisableID_End[i]->setAccessibleName(row + QStringLiteral(" CAN ID 終わり"));
+        exclusion_rows_[i].checks = {{&ER::CB_DisableID, CB_DisableID[i]}};
+        exclusion_rows_[i].texts = {{&ER::TB_DisableID_Start, TB_DisableID_Start[i]},
+                                    {&ER::TB_DisableID_End, TB_DisableID_End[i]}};
     }
     for (int c = 0; c < 2; ++c) {  // Label1(1) to (4) over the four identifier columns
         for (int box = 0; box < 2; ++box) {
@@ -87,6 +91,11 @@ FormOption1::FormOption1(ELM327_Info& device, QWidget& main_window, HelpWizard& 
         TB_MsgMarkerStartByte[i]->setAccessibleName(marker + QStringLiteral(" Byte 始め"));
         TB_MsgMarkerEndByte[i]->setAccessibleName(marker + QStringLiteral(" Byte 終わり"));
         Bt_MarkerColor_Dialog[i]->setAccessibleName(marker + QStringLiteral(" 色"));
+        marker_rows_[i].checks = {{&MR::CB_MsgMarker, CB_MsgMarker[i]}};
+        marker_rows_[i].texts = {{&MR::TB_MsgMarkerID, TB_MsgMarkerID[i]},
+                                 {&MR::TB_MsgMarkerStartByte, TB_MsgMarkerStartByte[i]},
+                                 {&MR::TB_MsgMarkerEndByte, TB_MsgMarkerEndByte[i]}};
+        marker_rows_[i].colors = {{&MR::Bt_MarkerColor_Dialog, Bt_MarkerColor_Dialog[i]}};
     }
     for (int c = 0; c < 2; ++c) {  // Label1(5), (7) over the identifiers, (6), (8) over the bytes
         Label1[5 + 2 * c] =
@@ -101,34 +110,27 @@ FormOption1::FormOption1(ELM327_Info& device, QWidget& main_window, HelpWizard& 
     Img_Help_Setting->setGeometry(396, 10, 28, 28);
     Bt_OK->setGeometry(264, 341, 76, 24);
     Bt_Cancell->setGeometry(348, 341, 76, 24);
+
+    bindings_.checks = {{&Option1Controls::CB_Save_ID_DisableMode, CB_Save_ID_DisableMode}};
 }
 
 Option1Controls FormOption1::Controls() const {
     Option1Controls c;
+    bindings_.Read(c);
     for (size_t i = 0; i < 8; ++i) {
-        c.exclusion[i] = {CB_DisableID[i]->isChecked(), S(TB_DisableID_Start[i]->text()),
-                          S(TB_DisableID_End[i]->text())};
-        c.marker[i] = {Bt_MarkerColor_Dialog[i]->ColorValue(), CB_MsgMarker[i]->isChecked(),
-                       S(TB_MsgMarkerID[i]->text()), S(TB_MsgMarkerStartByte[i]->text()),
-                       S(TB_MsgMarkerEndByte[i]->text())};
+        exclusion_rows_[i].Read(c.exclusion[i]);
+        marker_rows_[i].Read(c.marker[i]);
     }
-    c.CB_Save_ID_DisableMode = CB_Save_ID_DisableMode->isChecked();
     return c;
 }
 
 void FormOption1::Show(const Option1Controls& c) {
     setWindowTitle(Q(c.caption));
+    bindings_.Write(c);
     for (size_t i = 0; i < 8; ++i) {
-        CB_DisableID[i]->setChecked(c.exclusion[i].CB_DisableID);
-        TB_DisableID_Start[i]->setText(Q(c.exclusion[i].TB_DisableID_Start));
-        TB_DisableID_End[i]->setText(Q(c.exclusion[i].TB_DisableID_End));
-        Bt_MarkerColor_Dialog[i]->SetColorValue(c.marker[i].Bt_MarkerColor_Dialog);
-        CB_MsgMarker[i]->setChecked(c.marker[i].CB_MsgMarker);
-        TB_MsgMarkerID[i]->setText(Q(c.marker[i].TB_MsgMarkerID));
-        TB_MsgMarkerStartByte[i]->setText(Q(c.marker[i].TB_MsgMarkerStartByte));
-        TB_MsgMarkerEndByte[i]->setText(Q(c.marker[i].TB_MsgMarkerEndByte));
+        exclusion_rows_[i].Write(c.exclusion[i]);
+        marker_rows_[i].Write(c.marker[i]);
     }
-    CB_Save_ID_DisableMode->setChecked(c.CB_Save_ID_DisableMode);
 }
 
 void FormOption1::read_setting() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFrame>
+#include <array>
 
 #include "settings/dialogs/settings_dialog.h"
 #include "settings/option1_rules.h"
@@ -36,6 +37,11 @@ class FormOption1 : public SettingsDialog {
     void Store() override;
     Option1Controls Controls() const;
     void Show(const Option1Controls& c);
+
+    // The log option; each exclusion and marker row has bindings of its own.
+    Bindings<Option1Controls> bindings_;
+    std::array<Bindings<ExclusionRowControls>, 8> exclusion_rows_;
+    std::array<Bindings<MarkerRowControls>, 8> marker_rows_;
 };
 
 }  // namespace settings::dialogs
