@@ -53,42 +53,36 @@ StatusBox ShownStatus(const QLineEdit* box) {
             static_cast<int32_t>(platform::qt::ToColorValue(box->palette().color(QPalette::Text)))};
 }
 
-// The folder options, the drop pictures and the read-only folder box of a folder frame.
-struct FolderControls {
-    QButtonGroup* group;
-    QLineEdit* box;
-    PictureLabel* folder;
-    PictureLabel* words;
-};
-
-FolderControls MakeFolderControls(QGroupBox* frame, const char* options_name, const char* box_name,
-                                  const char* folder_name, const char* words_name,
-                                  QRadioButton* (&options)[3]) {
-    FolderControls f{new QButtonGroup(frame), nullptr, nullptr, nullptr};
+// The folder options, the drop pictures and the read-only folder box of a folder frame, each named
+// as the member it is kept in. Returns the options' group.
+QButtonGroup* MakeFolderControls(QGroupBox* frame, const char* options_name, QRadioButton* (&options)[3],
+                                 const char* box_name, QLineEdit*& box, const char* folder_name,
+                                 PictureLabel*& folder, const char* words_name, PictureLabel*& words) {
+    auto* group = new QButtonGroup(frame);
     for (int i = 0; i < 3; ++i) {
         options[i] =
             MakeOption(frame, Name(options_name, i), QString::fromUtf8(kFolderModes[i]), OptionPlace(i));
-        f.group->addButton(options[i], i);
+        group->addButton(options[i], i);
     }
     const int width = frame->width();
-    f.words = new PictureLabel(DropFolderPicture(), frame);
-    f.words->setObjectName(QLatin1String(words_name));
-    f.words->setGeometry(36, 67, width - 44, 13);
-    f.folder = new PictureLabel(FolderPicture(), frame);
-    f.folder->setObjectName(QLatin1String(folder_name));
-    f.folder->setGeometry(8, 81, 22, 20);
-    f.box = MakeBox(frame, QLatin1String(box_name), {34, 81, width - 44, 20});
-    f.box->setReadOnly(true);
-    f.box->setAccessibleName(QStringLiteral("保存先のフォルダ"));
-    f.folder->setAccessibleName(QStringLiteral("フォルダ"));
-    f.words->setAccessibleName(QString::fromUtf8(kDropFolderText));
+    words = new PictureLabel(DropFolderPicture(), frame);
+    words->setObjectName(QLatin1String(words_name));
+    words->setGeometry(36, 67, width - 44, 13);
+    folder = new PictureLabel(FolderPicture(), frame);
+    folder->setObjectName(QLatin1String(folder_name));
+    folder->setGeometry(8, 81, 22, 20);
+    box = MakeBox(frame, QLatin1String(box_name), {34, 81, width - 44, 20});
+    box->setReadOnly(true);
+    box->setAccessibleName(QStringLiteral("保存先のフォルダ"));
+    folder->setAccessibleName(QStringLiteral("フォルダ"));
+    words->setAccessibleName(QString::fromUtf8(kDropFolderText));
     for (QWidget* w :
-         {static_cast<QWidget*>(f.box), static_cast<QWidget*>(f.folder), static_cast<QWidget*>(f.words)}) {
+         {static_cast<QWidget*>(box), static_cast<QWidget*>(folder), static_cast<QWidget*>(words)}) {
         w->setToolTip(kDropTip);
         w->setAcceptDrops(true);
         w->setCursor(Qt::ArrowCursor);
     }
-    return f;
+    return group;
 }
 
 }  // namespace
@@ -107,12 +101,9 @@ FormOptionLog1::FormOptionLog1(ELM327_Info& device, QWidget& main_window, HelpWi
 
     Frame2 = MakeFrame(this, QStringLiteral("Frame2"), QStringLiteral("スナップショットの保存先"),
                        {216, 4, 289, 106});
-    const FolderControls snapshot_folder =
-        MakeFolderControls(Frame2, "RB_SaveFilePath", "TB_SaveFilePath", "Img_save_folder",
-                           "Img_save_folder_path", RB_SaveFilePath);
-    TB_SaveFilePath = snapshot_folder.box;
-    Img_save_folder = snapshot_folder.folder;
-    Img_save_folder_path = snapshot_folder.words;
+    QButtonGroup* snapshot_folders =
+        MakeFolderControls(Frame2, "RB_SaveFilePath", RB_SaveFilePath, "TB_SaveFilePath", TB_SaveFilePath,
+                           "Img_save_folder", Img_save_folder, "Img_save_folder_path", Img_save_folder_path);
 
     // The log frame's caption is blank room for the check box laid over it: twelve ideographic
     // spaces, or as many more as the check box needs.
@@ -153,12 +144,9 @@ FormOptionLog1::FormOptionLog1(ELM327_Info& device, QWidget& main_window, HelpWi
 
     GB_LogSave_path = MakeFrame(Frame4, QStringLiteral("GB_LogSave_path"),
                                 QStringLiteral("ログファイルの保存先"), {232, 18, 257, 106});
-    const FolderControls log_folder =
-        MakeFolderControls(GB_LogSave_path, "RB_LogSaveFilePath", "TB_LogSaveFilePath", "Img_Log_save_folder",
-                           "Img_Log_save_folder_path", RB_LogSaveFilePath);
-    TB_LogSaveFilePath = log_folder.box;
-    Img_Log_save_folder = log_folder.folder;
-    Img_Log_save_folder_path = log_folder.words;
+    QButtonGroup* log_folders = MakeFolderControls(
+        GB_LogSave_path, "RB_LogSaveFilePath", RB_LogSaveFilePath, "TB_LogSaveFilePath", TB_LogSaveFilePath,
+        "Img_Log_save_folder", Img_Log_save_folder, "Img_Log_save_folder_path", Img_Log_save_folder_path);
 
     Label1 = MakeLabel(Frame4, QStringLiteral("Label1"), QStringLiteral("Excelインストール ・・・"),
                        {10, 152, 172, 14});
@@ -187,10 +175,10 @@ FormOptionLog1::FormOptionLog1(ELM327_Info& device, QWidget& main_window, HelpWi
     Bt_Cancell->setGeometry(429, 331, 76, 24);
 
     bindings_.groups = {{&OL::RB_SV_Format, snapshot_formats},
-                        {&OL::RB_SaveFilePath, snapshot_folder.group},
+                        {&OL::RB_SaveFilePath, snapshot_folders},
                         {&OL::RB_LogSV_Format, log_formats},
                         {&OL::RB_Excel_Format, spreadsheet_formats},
-                        {&OL::RB_LogSaveFilePath, log_folder.group}};
+                        {&OL::RB_LogSaveFilePath, log_folders}};
     bindings_.checks = {{&OL::CB_LogFile_Enable, CB_LogFile_Enable},
                         {&OL::CB_LogSave_subFolder, CB_LogSave_subFolder},
                         {&OL::CB_Excel_soft_KO, CB_Excel_soft_KO}};
