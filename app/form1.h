@@ -15,9 +15,11 @@
 
 #include "adapters/connection.h"
 #include "adapters/driver_libraries.h"
+#include "app/closing.h"
+#include "app/connect.h"
 #include "app/live_table_view.h"
-#include "app/shell.h"
 #include "app/small_windows.h"
+#include "app/startup.h"
 #include "app/view_edit.h"
 #include "platform/qt/qt_platform.h"
 #include "settings/dialogs/settings_windows.h"
