@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "app/formterms.h"
 #include "app/pictures.h"
 #include "app/qt_clipboard.h"
 #include "app/snapshot.h"

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "app/form1.h"
+#include "app/formterms.h"
 #include "platform/qt/end_requests.h"
 #include "program_folder.h"
 #include "settings/setting_file.h"
