@@ -21,7 +21,7 @@ void Form1::RequestEnd() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    if (ClosingRefused(*this, RTB_MainView->isReadOnly(), FormBGTimerEnabled())) {
+    if (ClosingRefused(*this, RTB_MainView->isReadOnly(), FormBGViewTimerRuns())) {
         event->ignore();
         return;
     }

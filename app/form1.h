@@ -106,8 +106,6 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     bool WindowLoaded(adapters::WindowKind kind) const {
         return windows_[static_cast<size_t>(kind)] != nullptr;
     }
-    // Whether FormBG's view timer runs (closing is refused then); looking creates FormBG.
-    bool FormBGTimerEnabled() { return Window(adapters::WindowKind::FormBG).TimerBackView.Enabled(); }
 
     const std::filesystem::path& ProgramFolder() const { return program_folder_; }
     // What the log writers of the connections use of this window, taken by each Connect; tests slow
@@ -178,7 +176,7 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     adapters::MainWindowPort Port();
     // The view tick of a connection window.
     void ViewTick(adapters::WindowKind kind);
-    // FormBG's view timer without creating FormBG.
+    // Whether FormBG's view timer runs; a FormBG not yet created has none running.
     bool FormBGViewTimerRuns() const;
     // Shows the live face of the view while connected, the editor otherwise.
     void SwitchViewFace(bool live);
