@@ -339,6 +339,10 @@ TEST(MainWindow, ConnectLocksTheControlsAndClosingWaitsForDisconnect) {
     EXPECT_FALSE(w.RTB_MainView->isReadOnly());
     EXPECT_FALSE(w.Pic_Caution->isVisible());
     EXPECT_EQ(w.TB_Status->text(), QString());
+    // While FormBG's view timer still runs, closing waits for it too.
+    w.Window(adapters::WindowKind::FormBG).TimerBackView.SetEnabled(true);
+    EXPECT_FALSE(w.close());
+    w.Window(adapters::WindowKind::FormBG).TimerBackView.SetEnabled(false);
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(fs::exists(started.folder / "lglist.dat"));
 }
