@@ -17,6 +17,12 @@ constexpr int kClientWidth = 5715;
 constexpr int kClientHeight = 7305;
 // The place of the table view, the one control that takes what the window gains or loses.
 constexpr QRect kViewTwips(80, 1740, 5520, 5160);
+// The top of the row under the view, which moves with the view's bottom edge.
+constexpr int kBottomRowTop = 6960;
+// The left of 画面クリア, which moves with the view's right edge.
+constexpr int kViewClearLeft = 4400;
+// The right edge of the boxes that widen with the view.
+constexpr int kBoxesRight = 5610;
 
 }  // namespace
 
@@ -142,24 +148,24 @@ void Form1::BuildControls() {
     // The read-only boxes are a line of the default font and their border high.
     TB_Protocol = box("TB_Protocol", {3360, 600, 2250, 225}, true);
     TB_Protocol->setText(QStringLiteral("---"));
-    TB_ODB_Hard_Version = box("TB_ODB_Hard_Version", {1065, 870, 4545, 225}, true);
-    TB_Status = box("TB_Status", {1065, 1125, 4545, 225}, true);
-    TB_LogComment = box("TB_LogComment", {780, 1395, 4830, 270}, false);
+    TB_ODB_Hard_Version = box("TB_ODB_Hard_Version", {1065, 870, kBoxesRight - 1065, 225}, true);
+    TB_Status = box("TB_Status", {1065, 1125, kBoxesRight - 1065, 225}, true);
+    TB_LogComment = box("TB_LogComment", {780, 1395, kBoxesRight - 780, 270}, false);
     TB_LogComment->setMaxLength(50);
 
     BuildView(client);
     RTB_MainView->setGeometry(Px(kViewTwips));
     RTB_MainView_Live->setGeometry(RTB_MainView->geometry());
 
-    Bt_SaveFile = button("Bt_SaveFile", "スナップショット", {120, 6960, 1395, 315});
+    Bt_SaveFile = button("Bt_SaveFile", "スナップショット", {120, kBottomRowTop, 1395, 315});
     Pic_Caution = new QLabel(client);
     Pic_Caution->setObjectName(QStringLiteral("Pic_Caution"));
-    Pic_Caution->setGeometry(Px(QRect(1770, 6960, 2400, 285)));
+    Pic_Caution->setGeometry(Px(QRect(1770, kBottomRowTop, 2400, 285)));
     Pic_Caution->setPixmap(CautionPicture());
     Pic_Caution->setToolTip(
         QStringLiteral("接続中にウィンドウを動かしたり、メニューバーを操作すると、受信が途絶します。"));
     Pic_Caution->hide();
-    Bt_ViewClear = button("Bt_ViewClear", "画面クリア", {4400, 6960, 1215, 315});
+    Bt_ViewClear = button("Bt_ViewClear", "画面クリア", {kViewClearLeft, kBottomRowTop, 1215, 315});
 
     struct LabelSpec {
         const char* caption;
@@ -216,11 +222,11 @@ void Form1::resizeEvent(QResizeEvent* event) {
     RTB_MainView_Live->setGeometry(RTB_MainView->geometry());
     for (QWidget* w : {static_cast<QWidget*>(Bt_SaveFile), static_cast<QWidget*>(Pic_Caution),
                        static_cast<QWidget*>(Bt_ViewClear)}) {
-        w->move(w->x(), Px(6960) + dh);
+        w->move(w->x(), Px(kBottomRowTop) + dh);
     }
-    Bt_ViewClear->move(Px(4400) + dw, Bt_ViewClear->y());
+    Bt_ViewClear->move(Px(kViewClearLeft) + dw, Bt_ViewClear->y());
     for (QLineEdit* e : {TB_ODB_Hard_Version, TB_Status, TB_LogComment}) {
-        e->resize(Px(5610) + dw - e->x(), e->height());
+        e->resize(Px(kBoxesRight) + dw - e->x(), e->height());
     }
 }
 
