@@ -1,5 +1,13 @@
-// The main window: the program's global state (MainFields), its controls and menus, start-up,
-// Connect, Disconnect and closing.
+// The main window (Form1): the program's global state (MainFields), its controls and menus, and what
+// start-up, Connect and closing ask of it. Its member functions are defined by subject:
+//   form1.cpp            the controls and menus, and their layout as the window is resized
+//   view_faces.cpp       the table view's two faces: their edit menu, keys, focus and input method
+//   startup_ui.cpp       what start-up asks of the window (StartupUi)
+//   connect_ui.cpp       the Connect and Disconnect buttons and what Connect asks of the window (ConnectUi)
+//   connection_glue.cpp  the hidden connection windows, their routines and view ticks, and the switch
+//                        to the live face while connected
+//   closing_window.cpp   closing: its refusal, what it stores, the frames no log file could hold
+// The rules of start-up, Connect and closing, without windows, are in startup.h, connect.h and closing.h.
 #pragma once
 
 #include <QAction>
@@ -15,9 +23,12 @@
 
 #include "adapters/connection.h"
 #include "adapters/driver_libraries.h"
+#include "app/closing.h"
+#include "app/connect.h"
+#include "app/form2.h"
+#include "app/form_version.h"
 #include "app/live_table_view.h"
-#include "app/shell.h"
-#include "app/small_windows.h"
+#include "app/startup.h"
 #include "app/view_edit.h"
 #include "platform/qt/qt_platform.h"
 #include "settings/dialogs/settings_windows.h"
@@ -95,8 +106,6 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     bool WindowLoaded(adapters::WindowKind kind) const {
         return windows_[static_cast<size_t>(kind)] != nullptr;
     }
-    // Whether FormBG's view timer runs (closing is refused then); looking creates FormBG.
-    bool FormBGTimerEnabled() { return Window(adapters::WindowKind::FormBG).TimerBackView.Enabled(); }
 
     const std::filesystem::path& ProgramFolder() const { return program_folder_; }
     // What the log writers of the connections use of this window, taken by each Connect; tests slow
@@ -112,41 +121,18 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // StartupUi
-    platform::MessageBoxes& Boxes() override { return *active_boxes_; }
-    platform::MessagePump& Pump() override { return pump_; }
-    platform::TextBox& DeviceInfoBox() override;
-    void SetCaption(const std::string& caption) override;
-    void InitViewMenuStates() override;
-    void RunTermsWindow(const std::string& caption) override;
-    void ShowProgressWindow(const std::string& message) override;
-    void SetProgressMessage(const std::string& message) override;
-    void SetProgress(double fraction) override;
-    void HideProgressWindow() override;
-    void AddDeviceEntry(const std::string& text) override;
-    void SelectFirstDevice() override;
-    void ImeColorSet() override;
-    void LoadSavedTable() override;
-    void SetComment(const std::string& comment) override;
-    void SetIdleButtons() override;
-
-    // ConnectUi
-    void SetConnectedLocks(bool locked) override;
-    void ShowCaution(bool shown) override;
-    std::string CommentText() const override;
-    void SetStatus(const std::string& text) override;
-    void FocusStatus() override;
-    void SetProtocol(const std::string& text) override;
-
+    // form1.cpp
     void BuildControls();
     void BuildMenus();
+
+    // view_faces.cpp
+    // Both faces of the table view, made at their place among the controls of the client area.
+    void BuildView(QWidget* client);
     // The view's edit menu: its actions, the selection rule and the events of both view faces.
     void BuildViewMenu();
     std::array<QAction*, kViewItemCount> ViewActions() const;
     // Both faces of the view and their viewports, whose events eventFilter sees.
     std::array<QWidget*, 4> ViewWidgets() const;
-    // FormBG's view timer without creating FormBG.
-    bool FormBGViewTimerRuns() const;
     bool LiveFaceShown() const { return !RTB_MainView_Live->isHidden(); }
     void UpdateViewMenuStates();
     void RunViewMenuItem(ViewItem item);
@@ -154,18 +140,51 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     bool ViewKey(const QKeyEvent& key);
     // The table the user sees: the live face's while connected, else the editor's.
     platform::RichText ShownTable() const;
-    void UnloadOtherWindows();
-    // What a click on Bt_Disconnect does.
-    void DisconnectClicked();
-    // Writes the frames that no log file could hold to the desktop; adds what to say about it.
-    void SaveUnwrittenFrames(std::vector<platform::MessageRequest>& messages);
+    void InitViewMenuStates() override;
+    void ImeColorSet() override;
 
-    // Shows the live face of the view while connected, the editor otherwise.
-    void SwitchViewFace(bool live);
+    // startup_ui.cpp: StartupUi
+    platform::MessageBoxes& Boxes() override { return *active_boxes_; }
+    platform::MessagePump& Pump() override { return pump_; }
+    platform::TextBox& DeviceInfoBox() override;
+    void SetCaption(const std::string& caption) override;
+    void RunTermsWindow(const std::string& caption) override;
+    void ShowProgressWindow(const std::string& message) override;
+    void SetProgressMessage(const std::string& message) override;
+    void SetProgress(double fraction) override;
+    void HideProgressWindow() override;
+    void AddDeviceEntry(const std::string& text) override;
+    void SelectFirstDevice() override;
+    void LoadSavedTable() override;
+    void SetComment(const std::string& comment) override;
+    void SetIdleButtons() override;
+
+    // connect_ui.cpp: the two buttons, and ConnectUi
+    void ConnectClicked();
+    void DisconnectClicked();
+    void SetConnectedLocks(bool locked) override;
+    void ShowCaution(bool shown) override;
+    std::string CommentText() const override;
+    void SetStatus(const std::string& text) override;
+    void FocusStatus() override;
+    void SetProtocol(const std::string& text) override;
+
+    // connection_glue.cpp
+    // Fills `routines`: each runs its connection window's routine for one adapter kind.
+    void BuildRoutines();
     // What the connection routines use of this window.
     adapters::MainWindowPort Port();
     // The view tick of a connection window.
     void ViewTick(adapters::WindowKind kind);
+    // Whether FormBG's view timer runs; a FormBG not yet created has none running.
+    bool FormBGViewTimerRuns() const;
+    // Shows the live face of the view while connected, the editor otherwise.
+    void SwitchViewFace(bool live);
+
+    // closing_window.cpp
+    // Writes the frames that no log file could hold to the desktop; adds what to say about it.
+    void SaveUnwrittenFrames(std::vector<platform::MessageRequest>& messages);
+    void UnloadOtherWindows();
 
     std::filesystem::path program_folder_;
     adapters::DriverLibraries drivers_;

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "app/form1.h"
+#include "app/formterms.h"
 #include "platform/qt/end_requests.h"
 #include "program_folder.h"
 #include "settings/setting_file.h"
@@ -338,6 +339,10 @@ TEST(MainWindow, ConnectLocksTheControlsAndClosingWaitsForDisconnect) {
     EXPECT_FALSE(w.RTB_MainView->isReadOnly());
     EXPECT_FALSE(w.Pic_Caution->isVisible());
     EXPECT_EQ(w.TB_Status->text(), QString());
+    // While FormBG's view timer still runs, closing waits for it too.
+    w.Window(adapters::WindowKind::FormBG).TimerBackView.SetEnabled(true);
+    EXPECT_FALSE(w.close());
+    w.Window(adapters::WindowKind::FormBG).TimerBackView.SetEnabled(false);
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(fs::exists(started.folder / "lglist.dat"));
 }

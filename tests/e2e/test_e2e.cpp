@@ -9,6 +9,7 @@
 #include <numeric>
 #include <thread>
 
+#include "app/formterms.h"
 #include "e2e_fixture.h"
 #include "platform/rtf.h"
 

@@ -1,0 +1,39 @@
+#include "app/closing.h"
+
+#include "app/connect.h"
+#include "logging/log_folders.h"
+#include "settings/setting_file.h"
+
+namespace app {
+
+bool ClosingRefused(const MainFields& f, bool view_locked, bool formbg_timer_enabled) {
+    return view_locked || f.RxFlag == 1 || formbg_timer_enabled;
+}
+
+std::optional<platform::MessageRequest> StoreAtClosing(MainFields& f, const std::string& comment_text,
+                                                       const platform::RichText& view,
+                                                       const std::filesystem::path& program_folder) {
+    if (f.ApplicationOpenFlag != 1) {
+        return std::nullopt;
+    }
+    f.device.t_LogComment = TrimmedComment(comment_text);
+    std::string failures;
+    const auto say = [&](const char* what, const char* file, platform::WriteOutcome outcome) {
+        if (!outcome) {
+            failures += std::string(failures.empty() ? "" : "\r\n") + what +
+                        (program_folder / file).string() + " に保存できませんでした（" +
+                        logging::FailureReason(outcome.error, program_folder) + "）。";
+        }
+    };
+    say("表示中の表を ", settings::kLogListFileName, settings::LogList_Save(view, program_folder));
+    if (f.device.t_TERMS_OF_USE == 1) {
+        say("設定とコメントを ", settings::kConfigFileName, settings::Setting_Save(f.device, program_folder));
+    }
+    if (failures.empty()) {
+        return std::nullopt;
+    }
+    return platform::MessageRequest{failures, f.device.Application_title, platform::MsgButtons::Ok,
+                                    platform::MsgIcon::Critical, platform::MsgAnswer::Ok};
+}
+
+}  // namespace app

@@ -1,0 +1,137 @@
+// The main window's side of a connection: the hidden connection windows, created on first use with
+// their view timers; the routines Connect runs in them and what those use of the window; the view
+// ticks that hand the table to the live face; and the switch between the view's faces.
+#include <QScrollBar>
+#include <algorithm>
+
+#include "app/form1.h"
+#include "view/extended_table.h"
+#include "view/standard_table.h"
+
+namespace app {
+
+void Form1::BuildRoutines() {
+    for (size_t w = 0; w < routines.size(); ++w) {
+        const auto kind = static_cast<adapters::WindowKind>(w);
+        // Each routine runs the window's connection and hands on what it left to say.
+        const auto routine = [this, kind](auto open) {
+            return [this, kind, open](MainFields& fields) {
+                adapters::MainWindowPort port = Port();
+                adapters::ConnectionWindow& window = Window(kind);
+                const int32_t status = open(window, port);
+                fields.connection_notice = window.Notice;
+                return status;
+            };
+        };
+        routines[w][0] = routine([this](adapters::ConnectionWindow& window, adapters::MainWindowPort& port) {
+            window.Open_CANUSB(port, CAN_u, CAN_d, drivers_.canusb);
+            return 0;
+        });
+        routines[w][1] = routine([this](adapters::ConnectionWindow& window, adapters::MainWindowPort& port) {
+            return window.Open_InterfaceCAN(port, IfCan_u, IfCan_d, drivers_.ifcan);
+        });
+        routines[w][2] = routine([this](adapters::ConnectionWindow& window, adapters::MainWindowPort& port) {
+            window.Open_KvaserCAN(port, kvCan_u, kvCan_d, drivers_.canlib);
+            return 0;
+        });
+    }
+}
+
+adapters::ConnectionWindow& Form1::Window(adapters::WindowKind kind) {
+    const auto w = static_cast<size_t>(kind);
+    if (!windows_[w]) {
+        view_timers_[w] = std::make_unique<platform::qt::QtViewTimer>([this, kind] { ViewTick(kind); });
+        windows_[w] = std::make_unique<adapters::ConnectionWindow>(kind, *view_timers_[w]);
+    }
+    return *windows_[w];
+}
+
+bool Form1::FormBGViewTimerRuns() const {
+    const auto& formbg = windows_[static_cast<size_t>(adapters::WindowKind::FormBG)];
+    return formbg != nullptr && formbg->TimerBackView.Enabled();
+}
+
+adapters::MainWindowPort Form1::Port() {
+    return adapters::MainWindowPort{
+        RxFlag,         device,         objExcel.get(), *status_box_, *protocol_box_,  *device_info_box_,
+        *selector_box_, *active_boxes_, pump_,          zentrik_,     log_environment_};
+}
+
+void Form1::ViewTick(adapters::WindowKind kind) {
+    adapters::ConnectionWindow& w = Window(kind);
+    try {
+        if (w.Extended()) {
+            view::TimerBackView_Timer29({
+                .form = kind == adapters::WindowKind::FormBG_29 ? view::ExtendedForm::FormBG_29
+                                                                : view::ExtendedForm::FormBG2_29,
+                .Rx_CANDATA = w.Rx_CANDATA29(),
+                .View_CAN = w.View_CAN29,
+                .device = device,
+                .zentrik = zentrik_,
+                .Rx_Vender = w.Rx_Vender(),
+                .RxFlag = RxFlag,
+                .TimerBackView = w.TimerBackView,
+                .pump = pump_,
+                .RTB_MainView_Back = w.RTB_MainView_Back,
+                .hand_over = [this](const platform::RichText& table) { ShowTable(table); },
+            });
+            return;
+        }
+        const bool formbg = kind == adapters::WindowKind::FormBG;
+        view::TimerBackView_Timer({
+            .form = formbg ? view::StandardForm::FormBG : view::StandardForm::FormBG2,
+            .Rx_CANDATA = w.Rx_CANDATA(),
+            .View_CAN = w.View_CAN,
+            .device = device,
+            .zentrik = zentrik_,
+            .Rx_Vender = w.Rx_Vender(),
+            .RxFlag = RxFlag,
+            .TimerBackView = w.TimerBackView,
+            .pump = pump_,
+            .RTB_MainView_Back = w.RTB_MainView_Back,
+            .hand_over = [this](const platform::RichText& table) { ShowTable(table); },
+            .refresh = [this] { RTB_MainView_Live->viewport()->repaint(); },
+        });
+    } catch (const std::exception& e) {
+        // The tick has re-armed its timer while connected; the table of this tick is lost.
+        TB_Status->setText(QStringLiteral("表示エラー: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void Form1::ShowTable(const platform::RichText& table) {
+    RTB_MainView_Live->SetDocument(table);
+}
+
+void Form1::SwitchViewFace(bool live) {
+    if (live == RTB_MainView_Live->isVisible()) {
+        return;
+    }
+    QTextDocument& doc = *RTB_MainView->document();
+    if (live) {
+        const int first_line = RTB_MainView->cursorForPosition(QPoint(0, 0)).blockNumber();
+        RTB_MainView_Live->SetDocument(platform::qt::FromQTextDocument(doc));
+        RTB_MainView_Live->ScrollToLine(first_line);
+        RTB_MainView_Live->show();
+        RTB_MainView->hide();
+        return;
+    }
+    // Back to the editor: it receives the last table once, at the same place, without an undo step.
+    const int first_line = RTB_MainView_Live->FirstVisibleLine();
+    const int sel_start = RTB_MainView_Live->SelectionStart();
+    const int sel_length = RTB_MainView_Live->SelectionLength();
+    platform::qt::FillQTextDocument(RTB_MainView_Live->Document(), doc);
+    RTB_MainView->show();
+    RTB_MainView_Live->hide();
+    // The editor's scroll bar counts lines.
+    RTB_MainView->verticalScrollBar()->setValue(first_line);
+    const std::u16string& text = RTB_MainView_Live->Document().Text();
+    const auto editor_position = [&](int pos) {
+        return std::min(platform::qt::QTextPosition(text, pos), doc.characterCount() - 1);
+    };
+    QTextCursor cursor(&doc);
+    cursor.setPosition(editor_position(sel_start));
+    cursor.setPosition(editor_position(sel_start + sel_length), QTextCursor::KeepAnchor);
+    RTB_MainView->setTextCursor(cursor);
+}
+
+}  // namespace app

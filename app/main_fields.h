@@ -1,0 +1,35 @@
+// The public fields of the main window: the program's global state, which start-up, Connect and
+// closing work on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "adapters/adapter_lists.h"
+#include "adapters/kvaser_can.h"
+#include "adapters/vendor_constants.h"
+#include "platform/automation.h"
+#include "settings/elm327_info.h"
+
+namespace app {
+
+struct MainFields {
+    settings::ELM327_Info device;
+    int32_t RxFlag = 0;
+    adapters::CANUSB CAN_u;
+    adapters::CAN_DB CAN_d;
+    adapters::InterfaceCAN IfCan_u;
+    adapters::CAN_DB_Interface IfCan_d;
+    adapters::KvaserCAN kvCan_u;
+    adapters::CAN_DB_Kvaser kvCan_d;
+    std::unique_ptr<platform::SpreadsheetApplication> objExcel;
+    int32_t mouseCursor = 0;
+    int32_t ApplicationOpenFlag = 0;
+    // What the last connection left to say in the status box after it ended (its routine sets it):
+    // a failed log file, a log folder that was replaced, frames the adapter lost. It stays in the
+    // status box until the next Connect.
+    std::string connection_notice;
+};
+
+}  // namespace app
