@@ -6,23 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "adapters/adapter_lists.h"
-#include "adapters/kvaser_can.h"
-#include "adapters/vendor_constants.h"
+#include "adapters/adapter_objects.h"
 #include "platform/automation.h"
 #include "settings/elm327_info.h"
 
 namespace app {
 
-struct MainFields {
+// The adapter objects (CAN_u, CAN_d, IfCan_u, IfCan_d, kvCan_u, kvCan_d) come with the base.
+struct MainFields : adapters::AdapterObjects {
     settings::ELM327_Info device;
     int32_t RxFlag = 0;
-    adapters::CANUSB CAN_u;
-    adapters::CAN_DB CAN_d;
-    adapters::InterfaceCAN IfCan_u;
-    adapters::CAN_DB_Interface IfCan_d;
-    adapters::KvaserCAN kvCan_u;
-    adapters::CAN_DB_Kvaser kvCan_d;
     std::unique_ptr<platform::SpreadsheetApplication> objExcel;
     int32_t mouseCursor = 0;
     int32_t ApplicationOpenFlag = 0;

@@ -32,12 +32,7 @@ bool RunStartup(MainFields& f, adapters::DriverLibraries& drivers, StartupUi& ui
     f.RxFlag = 0;
     f.ApplicationOpenFlag = 0;
     f.device.Param_ALL_Clear();
-    f.CAN_d.Param_ALL_Clear();
-    f.CAN_u.Param_ALL_Clear();
-    f.IfCan_d.Param_ALL_Clear();
-    f.IfCan_u.Param_ALL_Clear();
-    f.kvCan_d.Param_ALL_Clear();
-    f.kvCan_u.Param_ALL_Clear();
+    f.ClearAll();
     ui.InitViewMenuStates();
     ui.SetCaption(f.device.Application_title);
 

@@ -9,35 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "adapters/adapter_lists.h"
+#include "adapters/adapter_objects.h"
 #include "adapters/canlib_driver.h"
 #include "adapters/canusb_driver.h"
 #include "adapters/ifcan_driver.h"
-#include "adapters/kvaser_can.h"
-#include "adapters/vendor_constants.h"
 #include "platform/driver_library.h"
 #include "platform/message_pump.h"
 #include "platform/text_box.h"
 
 namespace testing_support {
 
-// The main window's constants objects and adapter lists of the three kinds, reset as start-up resets them.
-struct AdapterObjects {
-    AdapterObjects() {
-        CAN_u.Param_ALL_Clear();
-        CAN_d.Param_ALL_Clear();
-        IfCan_u.Param_ALL_Clear();
-        IfCan_d.Param_ALL_Clear();
-        kvCan_u.Param_ALL_Clear();
-        kvCan_d.Param_ALL_Clear();
-    }
-
-    adapters::CANUSB CAN_u;
-    adapters::CAN_DB CAN_d;
-    adapters::InterfaceCAN IfCan_u;
-    adapters::CAN_DB_Interface IfCan_d;
-    adapters::KvaserCAN kvCan_u;
-    adapters::CAN_DB_Kvaser kvCan_d;
+// The main window's adapter objects, reset as start-up resets them.
+struct ResetAdapterObjects : adapters::AdapterObjects {
+    ResetAdapterObjects() { ClearAll(); }
 };
 
 class MemoryTextBox : public platform::TextBox {

@@ -177,7 +177,7 @@ std::vector<fs::path> Files(const fs::path& dir, const std::string& extension) {
     return files;
 }
 
-class Connection : public ::testing::Test, protected testing_support::AdapterObjects {
+class Connection : public ::testing::Test, protected testing_support::ResetAdapterObjects {
   protected:
     Connection() : drivers(kDrivers), zentrik(TESMARO_PROGRAM_DIR) {
         device.Param_ALL_Clear();

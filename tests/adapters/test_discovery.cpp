@@ -10,7 +10,7 @@
 #include "adapters/discovery.h"
 
 using namespace adapters;
-using testing_support::AdapterObjects;
+using testing_support::ResetAdapterObjects;
 using testing_support::CountingPump;
 using testing_support::FakeCanlib;
 using testing_support::FakeCanUsb;
@@ -20,7 +20,7 @@ using testing_support::MemoryTextBox;
 namespace {
 
 // The main window's adapter objects, reset as start-up resets them.
-struct Objects : AdapterObjects {
+struct Objects : ResetAdapterObjects {
     settings::ELM327_Info device;
     FakeCanUsb canusb;
     FakeCanlib canlib;

@@ -23,7 +23,7 @@ namespace {
 
 // Start-up's share of the adapters: the objects reset, the three searches with their errors passed
 // over, the selector entries.
-class Discovery : public ::testing::Test, protected testing_support::AdapterObjects {
+class Discovery : public ::testing::Test, protected testing_support::ResetAdapterObjects {
   protected:
     Discovery() : drivers(kDrivers) {}
     ~Discovery() override { bench.Reset(); }
