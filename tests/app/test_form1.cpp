@@ -492,11 +492,3 @@ TEST(ProgressWindow, CoverEdgeFollowsTheFractionRoundedHalfToEven) {
         EXPECT_EQ(app::ProgressCoverLeft(1770, fraction), left) << fraction;
     }
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const auto translator = platform::qt::InstallJapanese(application);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

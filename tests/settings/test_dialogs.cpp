@@ -661,11 +661,3 @@ TEST(SettingsDialogs, OpenFromTheToolsMenuAndReachConfigDatAtShutDown) {
     EXPECT_TRUE(option1.isNull());
     EXPECT_TRUE(help.isNull());
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const auto translator = platform::qt::InstallJapanese(application);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,4 +1,5 @@
-// The end-to-end tests' main: one QApplication on the offscreen platform, Japanese dialog texts.
+// The main of the tests that open windows: one QApplication on the offscreen platform, Japanese
+// dialog texts.
 #include <gtest/gtest.h>
 
 #include <QApplication>
