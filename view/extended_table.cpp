@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "settings/opt_function1.h"
+#include "view/row_cells.h"
 
 namespace view {
 namespace {

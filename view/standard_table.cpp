@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "settings/opt_function1.h"
+#include "view/row_cells.h"
 
 namespace view {
 namespace {

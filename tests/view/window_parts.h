@@ -10,7 +10,7 @@
 
 #include "platform/message_pump.h"
 #include "platform/zentrik_api.h"
-#include "view/table_cells.h"
+#include "view/colour_pass.h"
 
 namespace view_test {
 
