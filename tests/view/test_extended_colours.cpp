@@ -12,16 +12,13 @@
 using view_test::ExtendedRig;
 using view_test::kExt;
 using view_test::kStd;
+using view_test::Red;
 
 namespace {
 
 // The first listed row begins at 41: byte k's digits at 57 + 3(k - 1), the period value at 83.
 constexpr int32_t kByte1 = 57;
 constexpr int32_t kPeriod = 83;
-
-std::string Red(int r) {
-    return "rgb(" + std::to_string(r) + ",0,0)";
-}
 
 std::string Op(const char* layer, int32_t start, int32_t length, const std::string& rgb) {
     return std::string(layer) + " (" + std::to_string(start) + "," + std::to_string(length) + ") " + rgb;

@@ -8,6 +8,7 @@
 #include "standard_rig.h"
 
 using view_test::Bytes;
+using view_test::Red;
 using view_test::StandardRig;
 
 namespace {
@@ -25,10 +26,6 @@ std::optional<std::string> TextColour(const StandardRig& rig, int32_t start, int
         }
     }
     return std::nullopt;
-}
-
-std::string Red(int r) {
-    return "rgb(" + std::to_string(r) + ",0,0)";
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+// A connection window of either table without a display, and what the table tests share: the real
+// colour fade of libzentrik.so with a settable PC clock, a message pump that counts its calls, the
+// dump of colour operations, and the settings of markers and exclusion ranges.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapters/receive_state.h"
+#include "platform/message_pump.h"
+#include "platform/rich_text.h"
+#include "platform/text_codec.h"
+#include "platform/view_timer.h"
+#include "platform/zentrik_api.h"
+#include "settings/elm327_info.h"
+#include "view/colour_pass.h"
+#include "view/tick_frame.h"
+
+namespace view_test {
+
+class ClockedZentrik : public platform::ZentrikApi {
+  public:
+    int32_t ColorAttenuation(int32_t color, int32_t numerator, int32_t denominator) override {
+        return library_.ColorAttenuation(color, numerator, denominator);
+    }
+    double zk_timeGetTime() override { return now; }
+
+    double now = 0;
+
+  private:
+    platform::ZentrikLibrary library_{TESMARO_PROGRAM_DIR};
+};
+
+class ProbePump : public platform::MessagePump {
+  public:
+    void Pump() override {
+        ++count;
+        if (on_pump) {
+            on_pump(count);
+        }
+    }
+    int count = 0;
+    std::function<void(int)> on_pump;
+};
+
+using Bytes = std::array<uint8_t, 8>;
+
+inline std::vector<std::string> Dump(const std::vector<view::PaintOp>& ops) {
+    std::vector<std::string> out;
+    for (const view::PaintOp& op : ops) {
+        out.push_back(view::ToString(op));
+    }
+    return out;
+}
+
+inline std::string Spaces(int n) {
+    return std::string(static_cast<size_t>(n), ' ');
+}
+
+inline std::string Red(int r) {
+    return "rgb(" + std::to_string(r) + ",0,0)";
+}
+
+// Marker m on, over bytes first to last of identifier id; in colour when one is given.
+inline void SetMarker(settings::ELM327_Info& d, int16_t m, int32_t id, int32_t first, int32_t last,
+                      int32_t color = -1) {
+    d.t_MsgMarker_ON(m) = 1;
+    d.t_MsgMarkerID(m) = id;
+    d.t_MsgMarkerStartByte(m) = first;
+    d.t_MsgMarkerEndByte(m) = last;
+    if (color >= 0) {
+        d.t_MsgMarkerColor(m) = color;
+    }
+}
+
+// Exclusion range r on, over identifiers first to last.
+inline void SetExclusion(settings::ELM327_Info& d, int16_t r, int32_t first, int32_t last) {
+    d.t_DisableID_ON(r) = 1;
+    d.t_DisableID_Start(r) = first;
+    d.t_DisableID_End(r) = last;
+}
+
+// The connection window whose tick is TickFn: its receive state, view state, timer and hidden box,
+// a main view that takes each handed-over table, a settable PC clock, and the real colour fade.
+template <typename Form, typename ReadDB, typename ViewDB,
+          void (*TickFn)(const view::TickInputs<Form, ReadDB, ViewDB>&)>
+struct TableRig {
+    ReadDB rx;
+    ViewDB view_state;
+    settings::ELM327_Info device;
+    ClockedZentrik zentrik;
+    int32_t RxFlag = 1;
+    int32_t rx_vender = 1;
+    Form form{};
+    platform::ManualViewTimer timer;
+    ProbePump pump;
+    platform::RichText back;
+    platform::RichText main_view;
+    int hand_overs = 0;
+    int refreshes = 0;
+    std::vector<view::PaintOp> ops;  // of the last tick
+    std::function<void()> on_hand_over;
+
+    TableRig() {
+        device.t_select_Vender = 1;
+        timer.SetEnabled(true);
+    }
+
+    // Adapter kind of the connection, as the connection routine and the device selection set it.
+    void Kind(int32_t kind) {
+        rx_vender = kind;
+        device.t_select_Vender = kind;
+    }
+
+    void Tick() {
+        ops.clear();
+        TickFn({
+            .form = form,
+            .Rx_CANDATA = rx,
+            .View_CAN = view_state,
+            .device = device,
+            .zentrik = zentrik,
+            .Rx_Vender = rx_vender,
+            .RxFlag = RxFlag,
+            .TimerBackView = timer,
+            .pump = pump,
+            .RTB_MainView_Back = back,
+            .hand_over =
+                [this](const platform::RichText& doc) {
+                    ++hand_overs;
+                    main_view = doc;
+                    if (on_hand_over) {
+                        on_hand_over();
+                    }
+                },
+            .refresh = [this] { ++refreshes; },
+            .paint_log = &ops,
+        });
+    }
+
+    // Ticks n times, the PC clock advancing by the timer interval each time.
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            zentrik.now += view::kViewTimerInterval;
+            Tick();
+        }
+    }
+
+    std::string Text() const { return platform::Utf16ToUtf8(main_view.Text()); }
+
+    std::vector<std::string> AllOps() const { return Dump(ops); }
+
+  protected:
+    // The receive loop's store of one frame into its record; pc is the PC clock at the store (below
+    // 0: now).
+    void StoreInto(adapters::ReceiveRecord& r, double frame_time, uint8_t dlc, const Bytes& data, double pc) {
+        const bool seen = r.Received != 0;
+        r.Received = 2;
+        r.DLC = dlc;
+        r.ReadTime_old = pc < 0 ? zentrik.now : pc;
+        r.ReceivedTime_writting = 1;
+        r.ReceivedTime_old = r.ReceivedTime;
+        r.ReceivedTime = frame_time;
+        r.ReceivedTime_writting = 0;
+        r.Data_old = seen ? r.Data : data;
+        r.Data = data;
+        r.Received = seen ? 1 : 3;
+    }
+
+    // The upper-case hex digits of a row head: the low `digits` digits of value.
+    static std::u16string Hex(int32_t value, int digits) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        std::u16string out;
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+            out += static_cast<char16_t>(kHex[(value >> shift) & 0xF]);
+        }
+        return out;
+    }
+
+    // Position of the row of the last table that begins with head, or -1.
+    int32_t FindRow(const std::u16string& head) const {
+        const auto at = main_view.Text().find(u'\n' + head);
+        return at == std::u16string::npos ? -1 : static_cast<int32_t>(at + 1);
+    }
+
+    // The row at start without its line end, or "" for a row that is not listed (-1).
+    std::string RowAt(int32_t start) const {
+        if (start < 0) {
+            return "";
+        }
+        const std::u16string& t = main_view.Text();
+        return platform::Utf16ToUtf8(t.substr(static_cast<size_t>(start), t.find(u"\r\n", start) - start));
+    }
+
+    // The colour operations of the last tick that fall on the row at start.
+    std::vector<std::string> OpsOnRowAt(int32_t start) const {
+        std::vector<std::string> out;
+        if (start < 0) {
+            return out;
+        }
+        const auto end = static_cast<int32_t>(main_view.Text().find(u"\r\n", start));
+        for (const view::PaintOp& op : ops) {
+            if (op.start >= start && op.start < end) {
+                out.push_back(view::ToString(op));
+            }
+        }
+        return out;
+    }
+};
+
+}  // namespace view_test
