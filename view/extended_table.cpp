@@ -11,6 +11,10 @@
 namespace view {
 namespace {
 
+// "E    ID    DLC  D1 D2 D3 D4 D5 D6 D7 D8": the titles over the mark, the identifier, the data
+// length and the two digits of each data byte.
+constexpr std::u16string_view kExtendedHeader = u"E    ID    DLC  D1 D2 D3 D4 D5 D6 D7 D8";
+
 // Periods are held in ten-thousandths of a millisecond.
 constexpr int64_t kTicksPerMs = 10000;
 // Whole milliseconds beyond which a period is held at the bound (about 28,000 years).

@@ -9,17 +9,11 @@
 // ten-thousandth of a millisecond in FormBG_29, a whole millisecond in FormBG2_29.
 #pragma once
 
-#include <string_view>
-
 #include "adapters/receive_state.h"
 #include "view/tick_frame.h"
 #include "view/view_state.h"
 
 namespace view {
-
-// "E    ID    DLC  D1 D2 D3 D4 D5 D6 D7 D8": the titles over the mark, the identifier, the data
-// length and the two digits of each data byte.
-inline constexpr std::u16string_view kExtendedHeader = u"E    ID    DLC  D1 D2 D3 D4 D5 D6 D7 D8";
 
 // Neither window's tick calls the inputs' refresh.
 enum class ExtendedForm { FormBG_29, FormBG2_29 };

@@ -7,16 +7,11 @@
 // the user markers there, and hands the finished document to the main window's view.
 #pragma once
 
-#include <string_view>
-
 #include "adapters/receive_state.h"
 #include "view/tick_frame.h"
 #include "view/view_state.h"
 
 namespace view {
-
-// "ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8": 32 characters, as wide as the first six fields of a row.
-inline constexpr std::u16string_view kStandardHeader = u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8";
 
 // The two windows' ticks build the same table; only FormBG's asks the main view to repaint at once
 // (FormBG2's view repaints at the next message pump).
