@@ -3,9 +3,13 @@
 // dump of colour operations, and the settings of markers and exclusion ranges.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -211,5 +215,61 @@ struct TableRig {
         return out;
     }
 };
+
+// A tick that fails part way, by its hand-over or by its pump number failing_pump, leaves by its
+// exception with the timer on again exactly while the connection runs (RxFlag 1); a failing pump
+// leaves before the hand-over. fill readies the rig whose pump fails, so that its tick pumps.
+template <typename Rig>
+void ExpectFailingTicksRearm(int32_t flag, int failing_pump, const std::function<void(Rig&)>& fill) {
+    SCOPED_TRACE("RxFlag " + std::to_string(flag));
+    Rig failing;
+    failing.RxFlag = flag;
+    failing.on_hand_over = [] { throw std::runtime_error("view gone"); };
+    EXPECT_THROW(failing.Tick(), std::runtime_error);
+    EXPECT_EQ(failing.timer.Enabled(), flag == 1);
+
+    Rig pumped;
+    pumped.RxFlag = flag;
+    fill(pumped);
+    pumped.pump.on_pump = [failing_pump](int n) {
+        if (n == failing_pump) {
+            throw std::runtime_error("handler failed");
+        }
+    };
+    EXPECT_THROW(pumped.Tick(), std::runtime_error);
+    EXPECT_EQ(pumped.timer.Enabled(), flag == 1);
+    EXPECT_EQ(pumped.hand_overs, 0);
+}
+
+// What a row's period cell shows after frames at the times `before`, a tick, frames at the times
+// `after` and another tick, for each adapter kind.
+struct PeriodPerKind {
+    const char* what;
+    std::vector<double> before;        // frames, then a tick
+    std::vector<double> after;         // frames, then the tick that is checked
+    std::array<const char*, 3> shown;  // CANUSB, Interface, Kvaser
+};
+
+// Runs every case on a fresh rig of each adapter kind: store(rig, time) stores a frame of one row,
+// period(rig) gives that row's period column ("   100ms").
+template <typename Rig, typename Store, typename Period>
+void ExpectPeriodPerKind(std::span<const PeriodPerKind> cases, Store store, Period period) {
+    for (const PeriodPerKind& c : cases) {
+        for (int32_t kind = 1; kind <= 3; ++kind) {
+            Rig rig;
+            rig.Kind(kind);
+            for (double t : c.before) {
+                store(rig, t);
+            }
+            rig.Tick();
+            for (double t : c.after) {
+                store(rig, t);
+            }
+            rig.Tick();
+            EXPECT_EQ(period(rig), std::string("   ") + c.shown[static_cast<size_t>(kind - 1)] + "ms")
+                << c.what << ", kind " << kind;
+        }
+    }
+}
 
 }  // namespace view_test

@@ -185,20 +185,9 @@ TEST(ExtendedTick, RearmsOnlyWhileConnected) {
         EXPECT_EQ(rig.timer.Enabled(), flag == 1);
         EXPECT_EQ(rig.hand_overs, 1);
         EXPECT_EQ(rig.RowOps(0x100, kExt), std::vector<std::string>{"text (57,2) rgb(255,0,0)"});
-
-        ExtendedRig failing;
-        failing.RxFlag = flag;
-        failing.on_hand_over = [] { throw std::runtime_error("view gone"); };
-        EXPECT_THROW(failing.Tick(), std::runtime_error);
-        EXPECT_EQ(failing.timer.Enabled(), flag == 1);
-
-        ExtendedRig pumped;
-        pumped.RxFlag = flag;
-        pumped.Store(0x100, kExt, 0, 0);
-        pumped.pump.on_pump = [](int) { throw std::runtime_error("handler failed"); };
-        EXPECT_THROW(pumped.Tick(), std::runtime_error);
-        EXPECT_EQ(pumped.timer.Enabled(), flag == 1);
-        EXPECT_EQ(pumped.hand_overs, 0);
+        // One key: the tick pumps once, before it.
+        view_test::ExpectFailingTicksRearm<ExtendedRig>(
+            flag, 1, [](ExtendedRig& rig) { rig.Store(0x100, kExt, 0, 0); });
     }
 }
 

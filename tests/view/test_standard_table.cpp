@@ -2,8 +2,6 @@
 // in their order, the message pumps, the hand-over and the re-arming of the timer.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "standard_rig.h"
 
 using view_test::Bytes;
@@ -198,22 +196,7 @@ TEST(StandardTick, RearmsOnlyWhileConnected) {
 // runs.
 TEST(StandardTick, FailingTickRearmsWhileConnected) {
     for (int32_t flag : {1, 0}) {
-        StandardRig rig;
-        rig.RxFlag = flag;
-        rig.on_hand_over = [] { throw std::runtime_error("view gone"); };
-        EXPECT_THROW(rig.Tick(), std::runtime_error);
-        EXPECT_EQ(rig.timer.Enabled(), flag == 1);
-
-        StandardRig pumped;
-        pumped.RxFlag = flag;
-        pumped.pump.on_pump = [](int n) {
-            if (n == 3) {
-                throw std::runtime_error("handler failed");
-            }
-        };
-        EXPECT_THROW(pumped.Tick(), std::runtime_error);
-        EXPECT_EQ(pumped.timer.Enabled(), flag == 1);
-        EXPECT_EQ(pumped.hand_overs, 0);
+        view_test::ExpectFailingTicksRearm<StandardRig>(flag, 3, [](StandardRig&) {});
     }
 }
 
