@@ -9,10 +9,7 @@
 
 #include "extended_rig.h"
 
-using view_test::ExtendedRig;
-using view_test::kExt;
-using view_test::kStd;
-using view_test::Red;
+using namespace view_test;
 
 namespace {
 
@@ -106,7 +103,7 @@ TEST(ExtendedPeriod, LateBoundsAreInclusive) {
 // difference, Kvaser does not, and the Interface board takes none and repeats the period shown last
 // whenever its difference is not above 0; "----" only while no frame time was ever taken.
 TEST(ExtendedPeriod, ValueTextPerAdapterKind) {
-    const view_test::PeriodPerKind cases[] = {
+    const PeriodPerKind cases[] = {
         {"first frame", {}, {500}, {"----", "----", "----"}},
         {"first frame at time 0", {}, {0}, {"----", "----", "----"}},
         {"both frames at time 0", {}, {0, 0}, {"----", "0", "----"}},
@@ -115,7 +112,7 @@ TEST(ExtendedPeriod, ValueTextPerAdapterKind) {
         {"wrapped after a period", {0, 100}, {90}, {"59990", "100", "????"}},
         {"back to a frame time of 0", {0, 100}, {0}, {"59900", "100", "????"}},
     };
-    view_test::ExpectPeriodPerKind<ExtendedRig>(
+    ExpectPeriodPerKind<ExtendedRig>(
         cases, [](ExtendedRig& rig, double t) { rig.Store(0x123, kStd, t, 0); },
         [](const ExtendedRig& rig) { return rig.Period(0x123, kStd); });
 }

@@ -6,13 +6,7 @@
 
 #include "extended_rig.h"
 
-using view_test::Bytes;
-using view_test::ExtendedRig;
-using view_test::kExt;
-using view_test::kStd;
-using view_test::SetExclusion;
-using view_test::SetMarker;
-using view_test::Spaces;
+using namespace view_test;
 
 namespace {
 
@@ -186,8 +180,7 @@ TEST(ExtendedTick, RearmsOnlyWhileConnected) {
         EXPECT_EQ(rig.hand_overs, 1);
         EXPECT_EQ(rig.RowOps(0x100, kExt), std::vector<std::string>{"text (57,2) rgb(255,0,0)"});
         // One key: the tick pumps once, before it.
-        view_test::ExpectFailingTicksRearm<ExtendedRig>(
-            flag, 1, [](ExtendedRig& rig) { rig.Store(0x100, kExt, 0, 0); });
+        ExpectFailingTicksRearm<ExtendedRig>(flag, 1, [](ExtendedRig& rig) { rig.Store(0x100, kExt, 0, 0); });
     }
 }
 

@@ -4,11 +4,7 @@
 
 #include "standard_rig.h"
 
-using view_test::Bytes;
-using view_test::SetExclusion;
-using view_test::SetMarker;
-using view_test::Spaces;
-using view_test::StandardRig;
+using namespace view_test;
 
 namespace {
 
@@ -196,7 +192,7 @@ TEST(StandardTick, RearmsOnlyWhileConnected) {
 // runs.
 TEST(StandardTick, FailingTickRearmsWhileConnected) {
     for (int32_t flag : {1, 0}) {
-        view_test::ExpectFailingTicksRearm<StandardRig>(flag, 3, [](StandardRig&) {});
+        ExpectFailingTicksRearm<StandardRig>(flag, 3, [](StandardRig&) {});
     }
 }
 

@@ -7,9 +7,7 @@
 
 #include "standard_rig.h"
 
-using view_test::Bytes;
-using view_test::Red;
-using view_test::StandardRig;
+using namespace view_test;
 
 namespace {
 
@@ -347,7 +345,7 @@ TEST(PeriodColumn, LateAndBlackoutEnables) {
 // What the cell shows for the three adapter kinds: the wrap correction of a negative difference,
 // the placeholders, Interface's repetition of the period shown last, and the rounding.
 TEST(PeriodColumn, ValueTextPerAdapterKind) {
-    const view_test::PeriodPerKind cases[] = {
+    const PeriodPerKind cases[] = {
         {"first frame", {}, {500}, {"----", "----", "----"}},
         {"both frames at time 0", {}, {0, 0}, {"----", "0", "----"}},
         {"same rounded time", {0, 100}, {100.2}, {"????", "100", "????"}},
@@ -356,7 +354,7 @@ TEST(PeriodColumn, ValueTextPerAdapterKind) {
         {"a half to even, up", {}, {0, 101.5}, {"102", "102", "102"}},
         {"beyond 32 bits", {}, {0, 3e9}, {"3000000000", "3000000000", "3000000000"}},
     };
-    view_test::ExpectPeriodPerKind<StandardRig>(
+    ExpectPeriodPerKind<StandardRig>(
         cases, [](StandardRig& rig, double t) { rig.Store(0x001, t, 0); },
         [](const StandardRig& rig) { return rig.Row(1).substr(32); });
 }
