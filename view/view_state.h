@@ -1,7 +1,8 @@
 // The view state of the table views: what a table carries from one tick to the next. For every row,
 // where each colourable cell stood in the text of the tick that last placed it and how much of its
-// fade is left; for each of the eight user markers, its span; and the exclusion footer. A connection
-// resets it at its start; during the connection only the view tick changes it.
+// fade is left (and how a fade falls from tick to tick); for each of the eight user markers, its span;
+// and the exclusion footer. A connection resets it at its start; during the connection only the view
+// tick changes it.
 #pragma once
 
 #include <array>
