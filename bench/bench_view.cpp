@@ -3,52 +3,33 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "adapters/receive_state.h"
 #include "platform/message_pump.h"
 #include "platform/rich_text.h"
-#include "platform/view_timer.h"
-#include "platform/zentrik_api.h"
-#include "settings/elm327_info.h"
+#include "tests/view/table_window.h"
 #include "view/extended_table.h"
 #include "view/standard_table.h"
 
 namespace {
 
-// The colour fade of libzentrik.so, with a clock that stands still so that every tick meets the same
-// state.
-class StillClock : public platform::ZentrikApi {
-  public:
-    int32_t ColorAttenuation(int32_t color, int32_t numerator, int32_t denominator) override {
-        return library_.ColorAttenuation(color, numerator, denominator);
-    }
-    double zk_timeGetTime() override { return 1'000'000; }
-
-  private:
-    platform::ZentrikLibrary library_{TESMARO_PROGRAM_DIR};
-};
-
 // A connection window on a full bus whose tick is TickFn: every marker on, data length 8, odd rows
 // late, even rows blacked out. Bytes: every byte different from the frame before, so every byte is
 // in full colour; or (fading) every byte fading, at one of the 2000 positions of the default fade.
+// The PC clock stands still, so that every tick meets the same state.
 template <typename Form, typename ReadDB, typename ViewDB,
           void (*TickFn)(const view::TickInputs<Form, ReadDB, ViewDB>&)>
-struct TableBus {
-    ReadDB rx;
-    ViewDB view_state;
-    settings::ELM327_Info device;
-    StillClock zentrik;
-    int32_t RxFlag = 1;
-    platform::ManualViewTimer timer;
-    platform::NoMessagePump pump;
-    platform::RichText back;
-    platform::RichText main_view;
-    std::vector<view::PaintOp> ops;
+struct TableBus : view_test::TableWindow<Form, ReadDB, ViewDB, platform::NoMessagePump> {
+    using Window = view_test::TableWindow<Form, ReadDB, ViewDB, platform::NoMessagePump>;
+    using Window::back;
+    using Window::device;
+    using Window::main_view;
+    using Window::ops;
+    using Window::view_state;
 
     // Marker m lies on identifier first_marker_id + marker_step * m, over bytes 1 + m / 2 to 8 - m / 2.
     TableBus(int32_t first_marker_id, int32_t marker_step, const std::string& footer) {
-        device.t_select_Vender = 1;
+        this->zentrik.now = 1'000'000;
         for (int16_t m = 0; m < 8; ++m) {
             device.t_MsgMarker_ON(m) = 1;
             device.t_MsgMarkerID(m) = first_marker_id + marker_step * m;
@@ -79,26 +60,14 @@ struct TableBus {
         }
     }
 
+    // A tick of window form on a CANUSB connection.
     view::TickInputs<Form, ReadDB, ViewDB> Inputs(Form form, bool copy_to_main_view, bool log) {
-        return {
-            .form = form,
-            .Rx_CANDATA = rx,
-            .View_CAN = view_state,
-            .device = device,
-            .zentrik = zentrik,
-            .Rx_Vender = 1,
-            .RxFlag = RxFlag,
-            .TimerBackView = timer,
-            .pump = pump,
-            .RTB_MainView_Back = back,
-            .hand_over =
-                [this, copy_to_main_view](const platform::RichText& doc) {
-                    if (copy_to_main_view) {
-                        main_view = doc;
-                    }
-                },
-            .paint_log = log ? &ops : nullptr,
+        const auto hand_over = [this, copy_to_main_view](const platform::RichText& doc) {
+            if (copy_to_main_view) {
+                main_view = doc;
+            }
         };
+        return Window::Inputs(form, 1, hand_over, {}, log);
     }
 
     // Ticks of the window form, every one from the same fades; then the size of the table.

@@ -1,6 +1,6 @@
-// A connection window of either table without a display, and what the table tests share: the real
-// colour fade of libzentrik.so with a settable PC clock, a message pump that counts its calls, the
-// dump of colour operations, and the settings of markers and exclusion ranges.
+// A connection window of either table without a display, and what the table tests share: a message
+// pump that counts its calls, the dump of colour operations, and the settings of markers and
+// exclusion ranges.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,33 +11,18 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "adapters/receive_state.h"
 #include "platform/message_pump.h"
 #include "platform/rich_text.h"
 #include "platform/text_codec.h"
-#include "platform/view_timer.h"
-#include "platform/zentrik_api.h"
 #include "settings/elm327_info.h"
+#include "table_window.h"
 #include "view/colour_pass.h"
 #include "view/tick_frame.h"
 
 namespace view_test {
-
-class ClockedZentrik : public platform::ZentrikApi {
-  public:
-    int32_t ColorAttenuation(int32_t color, int32_t numerator, int32_t denominator) override {
-        return library_.ColorAttenuation(color, numerator, denominator);
-    }
-    double zk_timeGetTime() override { return now; }
-
-    double now = 0;
-
-  private:
-    platform::ZentrikLibrary library_{TESMARO_PROGRAM_DIR};
-};
 
 class ProbePump : public platform::MessagePump {
   public:
@@ -88,31 +73,24 @@ inline void SetExclusion(settings::ELM327_Info& d, int16_t r, int32_t first, int
     d.t_DisableID_End(r) = last;
 }
 
-// The connection window whose tick is TickFn: its receive state, view state, timer and hidden box,
-// a main view that takes each handed-over table, a settable PC clock, and the real colour fade.
+// The connection window whose tick is TickFn, its timer running; the main view takes each
+// handed-over table, and ops holds the colour operations of the last tick.
 template <typename Form, typename ReadDB, typename ViewDB,
           void (*TickFn)(const view::TickInputs<Form, ReadDB, ViewDB>&)>
-struct TableRig {
-    ReadDB rx;
-    ViewDB view_state;
-    settings::ELM327_Info device;
-    ClockedZentrik zentrik;
-    int32_t RxFlag = 1;
+struct TableRig : TableWindow<Form, ReadDB, ViewDB, ProbePump> {
+    using Window = TableWindow<Form, ReadDB, ViewDB, ProbePump>;
+    using Window::device;
+    using Window::main_view;
+    using Window::ops;
+    using Window::zentrik;
+
     int32_t rx_vender = 1;
     Form form{};
-    platform::ManualViewTimer timer;
-    ProbePump pump;
-    platform::RichText back;
-    platform::RichText main_view;
     int hand_overs = 0;
     int refreshes = 0;
-    std::vector<view::PaintOp> ops;  // of the last tick
     std::function<void()> on_hand_over;
 
-    TableRig() {
-        device.t_select_Vender = 1;
-        timer.SetEnabled(true);
-    }
+    TableRig() { this->timer.SetEnabled(true); }
 
     // Adapter kind of the connection, as the connection routine and the device selection set it.
     void Kind(int32_t kind) {
@@ -122,28 +100,16 @@ struct TableRig {
 
     void Tick() {
         ops.clear();
-        TickFn({
-            .form = form,
-            .Rx_CANDATA = rx,
-            .View_CAN = view_state,
-            .device = device,
-            .zentrik = zentrik,
-            .Rx_Vender = rx_vender,
-            .RxFlag = RxFlag,
-            .TimerBackView = timer,
-            .pump = pump,
-            .RTB_MainView_Back = back,
-            .hand_over =
-                [this](const platform::RichText& doc) {
-                    ++hand_overs;
-                    main_view = doc;
-                    if (on_hand_over) {
-                        on_hand_over();
-                    }
-                },
-            .refresh = [this] { ++refreshes; },
-            .paint_log = &ops,
-        });
+        TickFn(this->Inputs(
+            form, rx_vender,
+            [this](const platform::RichText& doc) {
+                ++hand_overs;
+                main_view = doc;
+                if (on_hand_over) {
+                    on_hand_over();
+                }
+            },
+            [this] { ++refreshes; }, true));
     }
 
     // Ticks n times, the PC clock advancing by the timer interval each time.
