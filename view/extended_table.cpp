@@ -6,9 +6,14 @@
 #include <string_view>
 
 #include "settings/opt_function1.h"
+#include "view/row_cells.h"
 
 namespace view {
 namespace {
+
+// "E    ID    DLC  D1 D2 D3 D4 D5 D6 D7 D8": the titles over the mark, the identifier, the data
+// length and the two digits of each data byte.
+constexpr std::u16string_view kExtendedHeader = u"E    ID    DLC  D1 D2 D3 D4 D5 D6 D7 D8";
 
 // Periods are held in ten-thousandths of a millisecond.
 constexpr int64_t kTicksPerMs = 10000;

@@ -9,51 +9,16 @@
 // ten-thousandth of a millisecond in FormBG_29, a whole millisecond in FormBG2_29.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <string_view>
-#include <vector>
-
 #include "adapters/receive_state.h"
-#include "platform/message_pump.h"
-#include "platform/rich_text.h"
-#include "platform/view_timer.h"
-#include "platform/zentrik_api.h"
-#include "settings/elm327_info.h"
-#include "view/table_cells.h"
+#include "view/tick_frame.h"
 #include "view/view_state.h"
 
 namespace view {
 
-// "E    ID    DLC  D1 D2 D3 D4 D5 D6 D7 D8": the titles over the mark, the identifier, the data
-// length and the two digits of each data byte.
-inline constexpr std::u16string_view kExtendedHeader = u"E    ID    DLC  D1 D2 D3 D4 D5 D6 D7 D8";
-
+// Neither window's tick calls the inputs' refresh.
 enum class ExtendedForm { FormBG_29, FormBG2_29 };
 
-// What one tick works on: the parts of the connection window whose timer fired, and of the main
-// window. Build it when the timer fires (Rx_Vender is the window's value of the moment).
-struct ExtendedTickInputs {
-    ExtendedForm form = ExtendedForm::FormBG_29;
-    adapters::CAN_ReadDB29& Rx_CANDATA;
-    CAN_ViewDB29& View_CAN;
-    const settings::ELM327_Info& device;
-    platform::ZentrikApi& zentrik;
-    // Adapter kind of the window's connection (1 CANUSB, 2 Interface, 3 Kvaser): the wrap length
-    // added to a negative period.
-    int32_t Rx_Vender = 0;
-    // The main window's run flag, read when the tick ends (a Disconnect inside one of the tick's
-    // pumps clears it).
-    const int32_t& RxFlag;
-    platform::ViewTimer& TimerBackView;
-    platform::MessagePump& pump;
-    platform::RichText& RTB_MainView_Back;
-    // The main window's view takes the finished document (in one pass; the document stays valid
-    // until the next tick).
-    std::function<void(const platform::RichText&)> hand_over;
-    // When set, receives every colour operation of the tick in order (tests, diagnostics).
-    std::vector<PaintOp>* paint_log = nullptr;
-};
+using ExtendedTickInputs = TickInputs<ExtendedForm, adapters::CAN_ReadDB29, CAN_ViewDB29>;
 
 // TimerBackView_Timer of FormBG_29 and FormBG2_29: one tick. The timer is off from the start of the
 // tick and on again at its end only when RxFlag is exactly 1, also when a step fails: the failure (an

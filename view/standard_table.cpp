@@ -5,9 +5,13 @@
 #include <string_view>
 
 #include "settings/opt_function1.h"
+#include "view/row_cells.h"
 
 namespace view {
 namespace {
+
+// "ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8": 32 characters, as wide as the first six fields of a row.
+constexpr std::u16string_view kStandardHeader = u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8";
 
 constexpr int32_t kFirstId = 0;
 constexpr int32_t kLastId = 2047;

@@ -1,16 +1,28 @@
 // The view state of the table views: what a table carries from one tick to the next. For every row,
 // where each colourable cell stood in the text of the tick that last placed it and how much of its
-// fade is left; for each of the eight user markers, its span; and the exclusion footer. A connection
-// resets it at its start; during the connection only the view tick changes it.
+// fade is left (and how a fade falls from tick to tick); for each of the eight user markers, its span;
+// and the exclusion footer. A connection resets it at its start; during the connection only the view
+// tick changes it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace view {
+
+// Interval of the view timers in milliseconds: the step by which a fade counter falls per tick.
+inline constexpr int32_t kViewTimerInterval = 30;
+
+// A fade counter one tick later. A counter that keeps falling (the period of an identifier that
+// stays blacked out) stops at the lowest value instead of wrapping round to a high one.
+constexpr int32_t StepFade(int32_t counter) {
+    constexpr int32_t lowest = std::numeric_limits<int32_t>::min();
+    return counter >= lowest + kViewTimerInterval ? counter - kViewTimerInterval : lowest;
+}
 
 // One colourable cell of a row: the span of its text (a 0-based position in the table text, CR LF
 // counting two, and a length in characters) and its fade counter in milliseconds. The counter is

@@ -9,19 +9,13 @@
 
 #include "extended_rig.h"
 
-using view_test::ExtendedRig;
-using view_test::kExt;
-using view_test::kStd;
+using namespace view_test;
 
 namespace {
 
 // The first listed row begins at 41: byte k's digits at 57 + 3(k - 1), the period value at 83.
 constexpr int32_t kByte1 = 57;
 constexpr int32_t kPeriod = 83;
-
-std::string Red(int r) {
-    return "rgb(" + std::to_string(r) + ",0,0)";
-}
 
 std::string Op(const char* layer, int32_t start, int32_t length, const std::string& rgb) {
     return std::string(layer) + " (" + std::to_string(start) + "," + std::to_string(length) + ") " + rgb;
@@ -109,13 +103,7 @@ TEST(ExtendedPeriod, LateBoundsAreInclusive) {
 // difference, Kvaser does not, and the Interface board takes none and repeats the period shown last
 // whenever its difference is not above 0; "----" only while no frame time was ever taken.
 TEST(ExtendedPeriod, ValueTextPerAdapterKind) {
-    struct Case {
-        const char* what;
-        std::vector<double> before;        // frames, then a tick
-        std::vector<double> after;         // frames, then the tick that is checked
-        std::array<const char*, 3> shown;  // CANUSB, Interface, Kvaser
-    };
-    const Case cases[] = {
+    const PeriodPerKind cases[] = {
         {"first frame", {}, {500}, {"----", "----", "----"}},
         {"first frame at time 0", {}, {0}, {"----", "----", "----"}},
         {"both frames at time 0", {}, {0, 0}, {"----", "0", "----"}},
@@ -124,23 +112,9 @@ TEST(ExtendedPeriod, ValueTextPerAdapterKind) {
         {"wrapped after a period", {0, 100}, {90}, {"59990", "100", "????"}},
         {"back to a frame time of 0", {0, 100}, {0}, {"59900", "100", "????"}},
     };
-    for (const Case& c : cases) {
-        for (int32_t kind = 1; kind <= 3; ++kind) {
-            ExtendedRig rig;
-            rig.Kind(kind);
-            for (double t : c.before) {
-                rig.Store(0x123, kStd, t, 0);
-            }
-            rig.Tick();
-            for (double t : c.after) {
-                rig.Store(0x123, kStd, t, 0);
-            }
-            rig.Tick();
-            EXPECT_EQ(rig.Period(0x123, kStd),
-                      std::string("   ") + c.shown[static_cast<size_t>(kind - 1)] + "ms")
-                << c.what << ", kind " << kind;
-        }
-    }
+    ExpectPeriodPerKind<ExtendedRig>(
+        cases, [](ExtendedRig& rig, double t) { rig.Store(0x123, kStd, t, 0); },
+        [](const ExtendedRig& rig) { return rig.Period(0x123, kStd); });
 }
 
 // A key at 100 ms counts as blacked out once its last frame is more than 250 % of that old on the PC

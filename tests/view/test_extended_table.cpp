@@ -6,29 +6,11 @@
 
 #include "extended_rig.h"
 
-using view_test::Bytes;
-using view_test::ExtendedRig;
-using view_test::kExt;
-using view_test::kStd;
+using namespace view_test;
 
 namespace {
 
 const std::string kHeader = "E    ID    DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n";
-
-std::string Spaces(int n) {
-    return std::string(static_cast<size_t>(n), ' ');
-}
-
-void SetMarker(settings::ELM327_Info& d, int16_t m, int32_t id, int32_t first, int32_t last,
-               int32_t color = -1) {
-    d.t_MsgMarker_ON(m) = 1;
-    d.t_MsgMarkerID(m) = id;
-    d.t_MsgMarkerStartByte(m) = first;
-    d.t_MsgMarkerEndByte(m) = last;
-    if (color >= 0) {
-        d.t_MsgMarkerColor(m) = color;
-    }
-}
 
 }  // namespace
 
@@ -40,9 +22,7 @@ void SetMarker(settings::ELM327_Info& d, int16_t m, int32_t id, int32_t first, i
 TEST(ExtendedTick, GoldenTable) {
     ExtendedRig rig;
     settings::ELM327_Info& d = rig.device;
-    d.t_DisableID_ON(0) = 1;
-    d.t_DisableID_Start(0) = 0x200;
-    d.t_DisableID_End(0) = 0x2FF;
+    SetExclusion(d, 0, 0x200, 0x2FF);
     rig.view_state.DisableID_Status_Buffer = "\r\n除外範囲： 200 ～ 2FF\r\n";
     SetMarker(d, 0, 0x100, 1, 2);  // default colour 243,179,255
     SetMarker(d, 1, 0x1FFFFFFF, 7, 8, 0x00FF00);
@@ -105,6 +85,7 @@ TEST(ExtendedTick, GoldenTable) {
     EXPECT_EQ(rig.view_state.Row(0).bytes[2], (view::CellSpan{161, 2, 60000}));
     EXPECT_EQ(rig.view_state.Row(0).period, (view::CellSpan{181, 5, 60000}));
     EXPECT_EQ(rig.hand_overs, 2);
+    EXPECT_EQ(rig.refreshes, 0);   // neither extended window asks the view to repaint at once
     EXPECT_EQ(rig.pump.count, 2);  // key position 0 of each tick
     EXPECT_TRUE(rig.timer.Enabled());
 }
@@ -160,9 +141,7 @@ TEST(ExtendedTick, RowHeads) {
 TEST(ExtendedTick, PumpsAtEveryFourHundredthKeyPosition) {
     for (auto [keys, pumps] : {std::pair{1, 1}, {400, 1}, {401, 2}, {800, 2}, {801, 3}, {4001, 11}}) {
         ExtendedRig rig;
-        rig.device.t_DisableID_ON(0) = 1;  // every other key is excluded
-        rig.device.t_DisableID_Start(0) = 0;
-        rig.device.t_DisableID_End(0) = 0xFFFF;
+        SetExclusion(rig.device, 0, 0, 0xFFFF);  // every other key is excluded
         for (int32_t k = 0; k < keys; ++k) {
             rig.Store(k % 2 == 0 ? k : 0x10000 + k, kExt, 0, 0);
         }
@@ -200,20 +179,8 @@ TEST(ExtendedTick, RearmsOnlyWhileConnected) {
         EXPECT_EQ(rig.timer.Enabled(), flag == 1);
         EXPECT_EQ(rig.hand_overs, 1);
         EXPECT_EQ(rig.RowOps(0x100, kExt), std::vector<std::string>{"text (57,2) rgb(255,0,0)"});
-
-        ExtendedRig failing;
-        failing.RxFlag = flag;
-        failing.on_hand_over = [] { throw std::runtime_error("view gone"); };
-        EXPECT_THROW(failing.Tick(), std::runtime_error);
-        EXPECT_EQ(failing.timer.Enabled(), flag == 1);
-
-        ExtendedRig pumped;
-        pumped.RxFlag = flag;
-        pumped.Store(0x100, kExt, 0, 0);
-        pumped.pump.on_pump = [](int) { throw std::runtime_error("handler failed"); };
-        EXPECT_THROW(pumped.Tick(), std::runtime_error);
-        EXPECT_EQ(pumped.timer.Enabled(), flag == 1);
-        EXPECT_EQ(pumped.hand_overs, 0);
+        // One key: the tick pumps once, before it.
+        ExpectFailingTicksRearm<ExtendedRig>(flag, 1, [](ExtendedRig& rig) { rig.Store(0x100, kExt, 0, 0); });
     }
 }
 

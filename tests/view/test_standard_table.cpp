@@ -2,31 +2,13 @@
 // in their order, the message pumps, the hand-over and the re-arming of the timer.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "standard_rig.h"
 
-using view_test::Bytes;
-using view_test::StandardRig;
+using namespace view_test;
 
 namespace {
 
 const std::string kHeader = "ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n";
-
-std::string Spaces(int n) {
-    return std::string(static_cast<size_t>(n), ' ');
-}
-
-void SetMarker(settings::ELM327_Info& d, int16_t m, int32_t id, int32_t first, int32_t last,
-               int32_t color = -1) {
-    d.t_MsgMarker_ON(m) = 1;
-    d.t_MsgMarkerID(m) = id;
-    d.t_MsgMarkerStartByte(m) = first;
-    d.t_MsgMarkerEndByte(m) = last;
-    if (color >= 0) {
-        d.t_MsgMarkerColor(m) = color;
-    }
-}
 
 }  // namespace
 
@@ -36,9 +18,7 @@ void SetMarker(settings::ELM327_Info& d, int16_t m, int32_t id, int32_t first, i
 TEST(StandardTick, GoldenTable) {
     StandardRig rig;
     settings::ELM327_Info& d = rig.device;
-    d.t_DisableID_ON(0) = 1;
-    d.t_DisableID_Start(0) = 0x200;
-    d.t_DisableID_End(0) = 0x2FF;
+    SetExclusion(d, 0, 0x200, 0x2FF);
     rig.view_state.DisableID_Status_Buffer = "\r\n除外範囲： 200 ～ 2FF\r\n";
     SetMarker(d, 0, 0x7DF, 2, 4);  // default colour 243,179,255
     SetMarker(d, 1, 0x7DF, 3, 6, 0x00FF00);
@@ -124,9 +104,7 @@ TEST(StandardTick, IdentifierZeroIsListedWithItsMarkersAndExclusions) {
                               Spaces(21) + "   ----ms\r\n");
     EXPECT_EQ(rig.AllOps(), (std::vector<std::string>{"back (43,5) rgb(192,192,192)"}));
 
-    rig.device.t_DisableID_ON(0) = 1;
-    rig.device.t_DisableID_Start(0) = 0x000;
-    rig.device.t_DisableID_End(0) = 0x000;
+    SetExclusion(rig.device, 0, 0x000, 0x000);
     rig.Tick();
     EXPECT_EQ(rig.Text(), kHeader + "001  1   05" + Spaces(21) + "   ----ms\r\n");
     EXPECT_TRUE(rig.ops.empty());
@@ -214,22 +192,7 @@ TEST(StandardTick, RearmsOnlyWhileConnected) {
 // runs.
 TEST(StandardTick, FailingTickRearmsWhileConnected) {
     for (int32_t flag : {1, 0}) {
-        StandardRig rig;
-        rig.RxFlag = flag;
-        rig.on_hand_over = [] { throw std::runtime_error("view gone"); };
-        EXPECT_THROW(rig.Tick(), std::runtime_error);
-        EXPECT_EQ(rig.timer.Enabled(), flag == 1);
-
-        StandardRig pumped;
-        pumped.RxFlag = flag;
-        pumped.pump.on_pump = [](int n) {
-            if (n == 3) {
-                throw std::runtime_error("handler failed");
-            }
-        };
-        EXPECT_THROW(pumped.Tick(), std::runtime_error);
-        EXPECT_EQ(pumped.timer.Enabled(), flag == 1);
-        EXPECT_EQ(pumped.hand_overs, 0);
+        ExpectFailingTicksRearm<StandardRig>(flag, 3, [](StandardRig&) {});
     }
 }
 

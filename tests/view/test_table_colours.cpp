@@ -7,8 +7,7 @@
 
 #include "standard_rig.h"
 
-using view_test::Bytes;
-using view_test::StandardRig;
+using namespace view_test;
 
 namespace {
 
@@ -25,10 +24,6 @@ std::optional<std::string> TextColour(const StandardRig& rig, int32_t start, int
         }
     }
     return std::nullopt;
-}
-
-std::string Red(int r) {
-    return "rgb(" + std::to_string(r) + ",0,0)";
 }
 
 }  // namespace
@@ -350,13 +345,7 @@ TEST(PeriodColumn, LateAndBlackoutEnables) {
 // What the cell shows for the three adapter kinds: the wrap correction of a negative difference,
 // the placeholders, Interface's repetition of the period shown last, and the rounding.
 TEST(PeriodColumn, ValueTextPerAdapterKind) {
-    struct Case {
-        const char* what;
-        std::vector<double> before;        // frames, then a tick
-        std::vector<double> after;         // frames, then the tick that is checked
-        std::array<const char*, 3> shown;  // CANUSB, Interface, Kvaser
-    };
-    const Case cases[] = {
+    const PeriodPerKind cases[] = {
         {"first frame", {}, {500}, {"----", "----", "----"}},
         {"both frames at time 0", {}, {0, 0}, {"----", "0", "----"}},
         {"same rounded time", {0, 100}, {100.2}, {"????", "100", "????"}},
@@ -365,23 +354,9 @@ TEST(PeriodColumn, ValueTextPerAdapterKind) {
         {"a half to even, up", {}, {0, 101.5}, {"102", "102", "102"}},
         {"beyond 32 bits", {}, {0, 3e9}, {"3000000000", "3000000000", "3000000000"}},
     };
-    for (const Case& c : cases) {
-        for (int32_t kind = 1; kind <= 3; ++kind) {
-            StandardRig rig;
-            rig.Kind(kind);
-            for (double t : c.before) {
-                rig.Store(0x001, t, 0);
-            }
-            rig.Tick();
-            for (double t : c.after) {
-                rig.Store(0x001, t, 0);
-            }
-            rig.Tick();
-            EXPECT_EQ(rig.Row(1).substr(32),
-                      std::string("   ") + c.shown[static_cast<size_t>(kind - 1)] + "ms")
-                << c.what << ", kind " << kind;
-        }
-    }
+    ExpectPeriodPerKind<StandardRig>(
+        cases, [](StandardRig& rig, double t) { rig.Store(0x001, t, 0); },
+        [](const StandardRig& rig) { return rig.Row(1).substr(32); });
 }
 
 // A placeholder or repeated period whose late colour still runs carries the span on this tick's
