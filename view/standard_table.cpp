@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "drivers/include/can_ids.h"
 #include "settings/opt_function1.h"
 #include "view/row_cells.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr std::u16string_view kStandardHeader = u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8";
 
 constexpr int32_t kFirstId = 0;
-constexpr int32_t kLastId = 2047;
+constexpr int32_t kLastId = can::kMaxStandardId;
 
 // "7DF  8  ": the identifier in three upper-case hex digits, two blanks, the data length in decimal,
 // two blanks.
