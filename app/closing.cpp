@@ -2,6 +2,7 @@
 
 #include "app/connect.h"
 #include "logging/log_folders.h"
+#include "settings/loglist_file.h"
 #include "settings/setting_file.h"
 
 namespace app {

@@ -5,7 +5,7 @@
 
 #include "app/form1.h"
 #include "app/formterms.h"
-#include "settings/setting_file.h"
+#include "settings/loglist_file.h"
 
 namespace app {
 

@@ -16,6 +16,7 @@
 #include "app/form1.h"
 #include "platform/qt/qt_platform.h"
 #include "program_folder.h"
+#include "settings/loglist_file.h"
 #include "settings/setting_file.h"
 #include "view_tables.h"
 

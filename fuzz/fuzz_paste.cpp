@@ -23,7 +23,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/log_fakes.h"
 #include "platform/rtf.h"
-#include "settings/setting_file.h"
+#include "settings/loglist_file.h"
 
 namespace {
 

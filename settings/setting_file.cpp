@@ -11,8 +11,8 @@
 
 #include "platform/file_io.h"
 #include "platform/folders.h"
-#include "platform/rtf.h"
 #include "platform/text_codec.h"
+#include "settings/loglist_file.h"
 
 namespace settings {
 namespace {
@@ -272,25 +272,6 @@ platform::WriteOutcome Setting_Save(const ELM327_Info& device, const std::filesy
         return {ENOENT};
     }
     return platform::WriteFileAtomically(folder / kConfigFileName, EncodeConfigRecord(device));
-}
-
-platform::WriteOutcome LogList_Save(const platform::RichText& view, const std::filesystem::path& folder) {
-    if (folder.empty() || !platform::FolderExists(folder)) {
-        return {ENOENT};
-    }
-    return platform::WriteFileAtomically(folder / kLogListFileName, view.TextRTF());
-}
-
-void LogList_Load(platform::RichText& view, const std::filesystem::path& folder) {
-    if (folder.empty() || !platform::FolderExists(folder)) {
-        return;
-    }
-    const std::optional<std::string> bytes =
-        platform::ReadFileBytes(folder / kLogListFileName, platform::kRtfMaxInputBytes + 1);
-    if (!bytes || bytes->size() > platform::kRtfMaxInputBytes) {
-        return;
-    }
-    view.SetTextRTF(*bytes);
 }
 
 void RemoveUnfinishedSaves(const std::filesystem::path& folder) {

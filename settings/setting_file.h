@@ -1,5 +1,4 @@
-// config.dat (the settings record) and lglist.dat (the last table as rich text), both kept in the
-// program folder.
+// config.dat, the settings record kept in the program folder.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +7,11 @@
 
 #include "platform/file_io.h"
 #include "platform/message_box.h"
-#include "platform/rich_text.h"
 #include "settings/elm327_info.h"
 
 namespace settings {
 
 inline constexpr const char* kConfigFileName = "config.dat";
-inline constexpr const char* kLogListFileName = "lglist.dat";
 
 // Results of Setting_Load.
 inline constexpr int32_t kLoadTakenOver = 0;
@@ -38,12 +35,6 @@ platform::WriteOutcome Setting_Save(const ELM327_Info& device, const std::filesy
 
 // The take-over question's text for the program version and the stored data version.
 std::string TakeOverQuestionText(int32_t program_version, int32_t data_version);
-
-// lglist.dat: the view's document as rich text. Saving writes nothing when the folder is not given
-// or does not exist (ENOENT). Loading replaces the document only when the file exists and reads as
-// rich text.
-platform::WriteOutcome LogList_Save(const platform::RichText& view, const std::filesystem::path& folder);
-void LogList_Load(platform::RichText& view, const std::filesystem::path& folder);
 
 // Removes what saves of config.dat and lglist.dat into the folder left when the program was killed
 // in the middle of one: their temporary files.

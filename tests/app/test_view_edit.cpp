@@ -23,6 +23,7 @@
 #include "platform/rtf.h"
 #include "platform/text_codec.h"
 #include "program_folder.h"
+#include "settings/loglist_file.h"
 #include "settings/setting_file.h"
 
 namespace fs = std::filesystem;

@@ -25,6 +25,7 @@
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "program_folder.h"
+#include "settings/loglist_file.h"
 #include "settings/setting_file.h"
 #include "tests/scoped_env.h"
 

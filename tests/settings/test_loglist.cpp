@@ -6,7 +6,7 @@
 
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
-#include "settings/setting_file.h"
+#include "settings/loglist_file.h"
 #include "settings_fixture.h"
 
 namespace fs = std::filesystem;
