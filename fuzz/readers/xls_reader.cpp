@@ -4,10 +4,10 @@
 // a reader may be lenient: every record within the BIFF8 size limit, every cell inside the sheet's
 // DIMENSIONS and only once, every XF and string index defined, the SST's reference count right.
 #include <cstdint>
-#include <stdexcept>
 #include <cstring>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 

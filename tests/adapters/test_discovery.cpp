@@ -10,12 +10,12 @@
 #include "adapters/discovery.h"
 
 using namespace adapters;
-using testing_support::ResetAdapterObjects;
 using testing_support::CountingPump;
 using testing_support::FakeCanlib;
 using testing_support::FakeCanUsb;
 using testing_support::FakeIfCan;
 using testing_support::MemoryTextBox;
+using testing_support::ResetAdapterObjects;
 
 namespace {
 
