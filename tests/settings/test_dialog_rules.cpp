@@ -235,7 +235,7 @@ TEST(Option1Rules, ExclusionRangesAreStoredOnlyAsValidPairs) {
         {"1 0", "200", kKept, kKept},
         {"-1", "5", kKept, kKept},
         {"+1", "5", kKept, kKept},
-        {"ï¼ï¼¦ï¼¦", "7FF", kKept, kKept},  // full-width 7FF
+        {"７ＦＦ", "7FF", kKept, kKept},  // full-width 7FF
         {"xyz", "10", kKept, kKept},
     };
     for (const Case& c : cases) {
