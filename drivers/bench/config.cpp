@@ -18,6 +18,9 @@ constexpr std::size_t kMaxBuses = 64;
 constexpr std::size_t kMaxLogsPerBus = 16;
 constexpr std::size_t kMaxGeneratorsPerBus = 4096;
 constexpr std::size_t kMaxQueue = 1000000;
+// The program lists CANUSB adapters only while their serial numbers have at least this many
+// characters: its search ends at a shorter one.
+constexpr std::size_t kShortestListedSerial = 7;
 constexpr std::size_t kMaxTextField = 63;       // identity texts go into 64-byte buffers with their NUL
 constexpr int64_t kMaxTime = int64_t{1} << 52;  // about 142 years in microseconds
 
@@ -379,6 +382,10 @@ class Loader {
 
   private:
     void Problem(std::size_t line, const std::string& text) { problems_.Add(label_, line, text); }
+    // A line that is kept but will not do what its writer may expect: said on stderr only.
+    void Warn(std::size_t line, const std::string& text) {
+        std::fprintf(stderr, "canbench: %s:%zu: warning: %s\n", label_.c_str(), line, text.c_str());
+    }
 
     // The positional words after the keyword, and the key=value settings after them.
     bool Split(const Line& line, std::size_t words, std::vector<std::string>& positional,
@@ -661,6 +668,13 @@ class Loader {
                     Problem(line.number, "serial " + a.serial_text + " is declared twice");
                     return;
                 }
+            }
+            // The driver reports such an adapter, but the program's search ends at it.
+            if (a.serial_text.size() < kShortestListedSerial) {
+                Warn(line.number, "serial " + a.serial_text + " is shorter than " +
+                                      std::to_string(kShortestListedSerial) +
+                                      " characters: the program's search stops at it, so neither it nor the "
+                                      "CANUSB adapters after it are listed");
             }
         }
         adapters.push_back(std::move(a));

@@ -104,6 +104,19 @@ TEST_F(BenchConfigTest, MalformedLinesAreReportedWithTheirLineAndLeftOut) {
     }
 }
 
+// The program's search ends at a CANUSB serial of fewer than 7 characters: the bench keeps such an
+// adapter, as a driver would report it, and warns on stderr that it will not be listed.
+TEST_F(BenchConfigTest, ACanusbSerialTooShortToBeListedIsKeptWithAWarning) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(bench_load_text("canusb serial=ABC1234\ncanusb serial=ABC123\n", dir_.Path().c_str()), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("canbench: bench text:2: warning: serial ABC123 is shorter than 7 characters", 0),
+              0u)
+        << said;
+    EXPECT_EQ(said.find("ABC1234"), std::string::npos) << said;
+    EXPECT_EQ(bench_adapter_count(BENCH_CANUSB), 2);
+}
+
 TEST_F(BenchConfigTest, MalformedLogLinesAreReportedAndLeftOut) {
     const std::string lines[] = {
         "(1.000000) can0 001#01",
