@@ -455,14 +455,15 @@ class ConnectionStatus final : public platform::TextBox {
     bool key_table_full_ = false;
 };
 
-// The frame-format choice of the filtering windows: 1 keeps extended frames only (in the standard
-// table that passes over nothing more); a value other than 0 and 1 keeps nothing.
+// The frame-format choice of the filtering windows: 1 keeps extended frames only in the extended
+// table, while the standard table, which holds standard frames alone, keeps them; a value other
+// than 0 and 1 keeps nothing.
 bool FormatChosen(const ConnectionWindow& w, const settings::ELM327_Info& device, uint8_t ext) {
     if (!w.Filtering()) {
         return true;
     }
     const int32_t fmt = device.t_MsgFmtTyp;
-    return fmt == 0 || (fmt == 1 && ext == 1);
+    return fmt == 0 || (fmt == 1 && (ext == 1 || !w.Extended()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <map>
 #include <sstream>
@@ -119,6 +120,32 @@ std::string CandumpLog() {
 bool Kept(const LogFrame& f, WindowKind window) {
     const bool extended_window = window == WindowKind::FormBG_29 || window == WindowKind::FormBG2_29;
     return !f.rtr && (extended_window || (!f.ext && f.id <= 0x7FF));
+}
+
+// The csv rows (without the time) that the window logs of the traffic's frames that `kept` takes.
+std::vector<std::string> ExpectedRows(WindowKind window, const std::function<bool(const LogFrame&)>& kept) {
+    const bool extended_window = window == WindowKind::FormBG_29 || window == WindowKind::FormBG2_29;
+    std::vector<std::string> expected;
+    for (const LogFrame& f : kTraffic) {
+        if (!kept(f)) {
+            continue;
+        }
+        char row[64];
+        if (extended_window) {
+            std::snprintf(row, sizeof row, " %s , %08X , %zu", f.ext ? "*" : " ", static_cast<unsigned>(f.id),
+                          f.data.size());
+        } else {
+            std::snprintf(row, sizeof row, " %03X , %zu", static_cast<unsigned>(f.id), f.data.size());
+        }
+        std::string line = row;
+        for (size_t k = 0; k < f.data.size(); ++k) {  // " ,  01,02"
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "%s%02X", k == 0 ? " ,  " : ",", f.data[k]);
+            line += byte;
+        }
+        expected.push_back(line);
+    }
+    return expected;
 }
 
 // The data lines of a csv log as their fields, the time first.
@@ -292,29 +319,10 @@ TEST_F(Connection, EveryKindAndWindowKeepsItsFramesInTheReceiveStateAndTheLog) {
         EXPECT_EQ(bench.State(kind, 0).overruns, 0u);
         EXPECT_EQ(bench.State(kind, 0).open, 0);  // closed again
 
-        std::vector<std::string> expected;
-        for (const LogFrame& f : kTraffic) {
-            if (!Kept(f, window)) {
-                continue;
-            }
-            char row[64];
-            if (w.Extended()) {
-                std::snprintf(row, sizeof row, " %s , %08X , %zu", f.ext ? "*" : " ",
-                              static_cast<unsigned>(f.id), f.data.size());
-            } else {
-                std::snprintf(row, sizeof row, " %03X , %zu", static_cast<unsigned>(f.id), f.data.size());
-            }
-            std::string line = row;
-            for (size_t k = 0; k < f.data.size(); ++k) {  // " ,  01,02"
-                char byte[8];
-                std::snprintf(byte, sizeof byte, "%s%02X", k == 0 ? " ,  " : ",", f.data[k]);
-                line += byte;
-            }
-            expected.push_back(line);
-        }
         const std::vector<fs::path> files = Files(dir, ".csv");
         ASSERT_EQ(files.size(), 1u);
-        EXPECT_EQ(CsvRows(files[0]), expected);
+        EXPECT_EQ(CsvRows(files[0]),
+                  ExpectedRows(window, [&](const LogFrame& f) { return Kept(f, window); }));
 
         if (w.Extended()) {
             // Standard and extended 0x100 are two keys, the standard one first.
@@ -357,6 +365,45 @@ TEST_F(Connection, FilteringWindowsDropExcludedFramesAndEveryKindAppliesTheForma
         EXPECT_EQ(t.FindKey(0, 0), -1) << kind;
         EXPECT_EQ(w.View_CAN29.DisableID_Status_Buffer,
                   "\r\nメッセージ除外範囲 1： 100 ～ 123\r\n除外設定をログ出力にも適用\r\n");
+    }
+}
+
+TEST_F(Connection, TheFormatChoiceFiltersTheExtendedTableOnly) {
+    // "29ビットＣＡＮのみ" (1) leaves the standard table as it is; a value no dialog stores keeps
+    // nothing in either filtering window.
+    struct Case {
+        WindowKind window;
+        int32_t fmt;
+        std::function<bool(const LogFrame&)> kept;
+    };
+    const auto standard = [](const LogFrame& f) { return !f.rtr && !f.ext; };
+    const Case cases[] = {
+        {WindowKind::FormBG2, 1, standard},
+        {WindowKind::FormBG2, 2, [](const LogFrame&) { return false; }},
+        {WindowKind::FormBG2_29, 0, [](const LogFrame& f) { return !f.rtr; }},
+        {WindowKind::FormBG2_29, 1, [](const LogFrame& f) { return !f.rtr && f.ext; }},
+        {WindowKind::FormBG2_29, 2, [](const LogFrame&) { return false; }},
+    };
+    for (int kind = 1; kind <= 3; ++kind) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " window " +
+                         std::to_string(static_cast<int>(c.window)) + " fmt " + std::to_string(c.fmt));
+            const fs::path dir =
+                logs / (std::to_string(kind) + "-" + std::to_string(static_cast<int>(c.window)) + "-" +
+                        std::to_string(c.fmt));
+            fs::create_directories(dir);
+            env.program_folder = dir;
+            device.t_MsgFmtTyp = c.fmt;
+            LoadBench();
+            ConnectionWindow w(c.window, timer);
+            StopWhenDelivered(kind, kTraffic.size());
+            Run(w, kind);
+            const std::vector<fs::path> files = Files(dir, ".csv");
+            ASSERT_EQ(files.size(), 1u);
+            const std::vector<std::string> expected = ExpectedRows(c.window, c.kept);
+            EXPECT_EQ(CsvRows(files[0]), expected);
+            EXPECT_EQ(w.frames_stored, expected.size());
+        }
     }
 }
 
