@@ -126,7 +126,8 @@ class KindSteps {
     std::string read_error;
     // What the driver said when Configure or GoOnBus failed, or the function a start step lacked.
     std::string setup_error;
-    // The first driver function found missing once the connection was receiving.
+    // The first driver function found missing by a read or a closing call; said when the connection
+    // was receiving (a refusal says only why it refused).
     std::string missing;
 };
 
