@@ -22,8 +22,11 @@ class CanUsbApi {
     // version: CANUSB_VERSION_SIZE bytes.
     virtual int canusb_VersionInfo(CANUSB_HANDLE handle, char* version) = 0;
     virtual int canusb_Read(CANUSB_HANDLE handle, canusb_frame* frame) = 0;
+    // Only reports what the adapter lost, and only some libraries have it: see HasStatus.
     virtual int canusb_Status(CANUSB_HANDLE handle) = 0;
     virtual int canusb_Close(CANUSB_HANDLE handle) = 0;
+    // Whether the library has canusb_Status.
+    virtual bool HasStatus() { return true; }
 };
 
 class CanUsbLibrary : public CanUsbApi {
@@ -44,6 +47,7 @@ class CanUsbLibrary : public CanUsbApi {
     int canusb_Read(CANUSB_HANDLE handle, canusb_frame* frame) override { return read_(handle, frame); }
     int canusb_Status(CANUSB_HANDLE handle) override { return status_(handle); }
     int canusb_Close(CANUSB_HANDLE handle) override { return close_(handle); }
+    bool HasStatus() override { return status_.Present(); }
 
   private:
     platform::DriverLibrary library_;

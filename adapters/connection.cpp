@@ -64,6 +64,25 @@ void RefuseRate(MainWindowPort& port) {
                      platform::MsgAnswer::Ok});
 }
 
+// What the status box says of a driver library or function that is not there.
+std::string MissingText(const platform::DriverMissing& e) {
+    return e.Function().empty() ? e.Library() + " を読み込めません"
+                                : e.Library() + " に " + e.Function() + " がありません";
+}
+
+// Makes one driver call; a function the library lacks is passed over, and the first one is kept in
+// `missing`.
+template <typename Call>
+void PassOverMissing(std::string& missing, Call call) {
+    try {
+        call();
+    } catch (const platform::DriverMissing& e) {
+        if (missing.empty()) {
+            missing = MissingText(e);
+        }
+    }
+}
+
 int32_t HandleFromText(const std::string& text) {
     try {
         return static_cast<int32_t>(std::stol(text));
@@ -72,7 +91,9 @@ int32_t HandleFromText(const std::string& text) {
     }
 }
 
-// One adapter kind's own steps of a connection.
+// One adapter kind's own steps of a connection. A driver function that is not there raises
+// platform::DriverMissing from the steps, except from CloseAdapter, which makes every call it can
+// and says in `missing` what it could not.
 class KindSteps {
   public:
     virtual ~KindSteps() = default;
@@ -94,6 +115,8 @@ class KindSteps {
     // reached the program (its queue ran over).
     virtual uint64_t TakeLossReports() = 0;
     virtual double WrapValue() const = 0;
+    // Whether Open got as far as a handle, so that there is something to close.
+    virtual bool AdapterOpen() const = 0;
     virtual void CloseAdapter() = 0;
     virtual const CloseOrder& Order() const = 0;
     // The routine's result (the Interface routines return their last close status, or the status
@@ -101,13 +124,17 @@ class KindSteps {
     int32_t result = 0;
     // What the driver said when a read failed (kError).
     std::string read_error;
-    // What the driver said when Configure or GoOnBus failed.
+    // What the driver said when Configure or GoOnBus failed, or the function a start step lacked.
     std::string setup_error;
+    // The first driver function found missing by a read or a closing call; said when the connection
+    // was receiving (a refusal says only why it refused).
+    std::string missing;
 };
 
 class CanUsbSteps : public KindSteps {
   public:
-    CanUsbSteps(CANUSB& u, CAN_DB& d, CanUsbApi& driver) : u_(u), d_(d), driver_(driver) {}
+    CanUsbSteps(CANUSB& u, CAN_DB& d, CanUsbApi& driver)
+        : u_(u), d_(d), driver_(driver), reports_losses_(driver.HasStatus()) {}
     int32_t Vender() const override { return 1; }
     bool Open(MainWindowPort& port) override {
         const std::string* rates[] = {&u_.CAN_BAUD_1M,   &u_.CAN_BAUD_800K, &u_.CAN_BAUD_500K,
@@ -127,6 +154,7 @@ class CanUsbSteps : public KindSteps {
             Refuse(port, kNotWorking);
             return false;
         }
+        opened_ = true;
         return true;
     }
     ReadOutcome Read(Frame& f, const ConnectionWindow& w) override {
@@ -155,23 +183,32 @@ class CanUsbSteps : public KindSteps {
         return ReadOutcome::kAccepted;
     }
     uint64_t TakeLossReports() override {
+        if (!reports_losses_) {
+            return 0;
+        }
         const int status = driver_.canusb_Status(d_.CAN_USB_Handle);
         return status > 0 && (status & u_.CANSTATUS_DATA_OVERRUN) != 0 ? 1 : 0;
     }
     double WrapValue() const override { return kCanusbStampRange; }
-    void CloseAdapter() override { driver_.canusb_Close(d_.CAN_USB_Handle); }
+    bool AdapterOpen() const override { return opened_; }
+    void CloseAdapter() override {
+        PassOverMissing(missing, [&] { driver_.canusb_Close(d_.CAN_USB_Handle); });
+    }
     const CloseOrder& Order() const override { return kCanUsbClose; }
 
   private:
     CANUSB& u_;
     CAN_DB& d_;
     CanUsbApi& driver_;
+    const bool reports_losses_;
+    bool opened_ = false;
     canusb_frame record_{};
 };
 
 class InterfaceSteps : public KindSteps {
   public:
-    InterfaceSteps(InterfaceCAN& u, CAN_DB_Interface& d, IfCanApi& driver) : u_(u), d_(d), driver_(driver) {}
+    InterfaceSteps(InterfaceCAN& u, CAN_DB_Interface& d, IfCanApi& driver)
+        : u_(u), d_(d), driver_(driver), reports_losses_(driver.HasGetEvent()) {}
     int32_t Vender() const override { return 2; }
     std::string HardwareText(MainWindowPort& port) const override { return port.TB_ODB_Hard_Version.Text(); }
     bool Open(MainWindowPort& port) override {
@@ -196,14 +233,13 @@ class InterfaceSteps : public KindSteps {
         d_.Interface_CAN_Handle = std::to_string(handle_);
         const int32_t config_status = driver_.CanGetConfig(handle_, &config_);
         if (config_status != u_.IFCAN_ERROR_SUCCESS) {
-            driver_.CanClosePort(handle_);
+            PassOverMissing(missing, [&] { driver_.CanClosePort(handle_); });
             d_.Interface_CAN_Handle = "-1";
         }
         handle_ = HandleFromText(d_.Interface_CAN_Handle);
         if (handle_ == -1) {
             Refuse(port, kNotWorking);
-            driver_.CanDeactivate(handle_);
-            result = driver_.CanClosePort(handle_);
+            CloseAdapter();  // with the handle -1
             if (opened != -1) {
                 // The port opened but its configuration could not be read: that is the reason.
                 result = config_status;
@@ -251,15 +287,16 @@ class InterfaceSteps : public KindSteps {
     }
     uint64_t TakeLossReports() override {
         uint32_t events = 0;
-        return driver_.CanGetEvent(handle_, &events) == u_.IFCAN_ERROR_SUCCESS &&
+        return reports_losses_ && driver_.CanGetEvent(handle_, &events) == u_.IFCAN_ERROR_SUCCESS &&
                        (events & static_cast<uint32_t>(u_.CAN_EVENT_DETECT_OVERRUN)) != 0
                    ? 1
                    : 0;
     }
     double WrapValue() const override { return kInterfaceStampRange; }
+    bool AdapterOpen() const override { return handle_ != -1; }
     void CloseAdapter() override {
-        driver_.CanDeactivate(handle_);
-        result = driver_.CanClosePort(handle_);
+        PassOverMissing(missing, [&] { driver_.CanDeactivate(handle_); });
+        PassOverMissing(missing, [&] { result = driver_.CanClosePort(handle_); });
     }
     const CloseOrder& Order() const override { return kInterfaceClose; }
 
@@ -267,6 +304,7 @@ class InterfaceSteps : public KindSteps {
     InterfaceCAN& u_;
     CAN_DB_Interface& d_;
     IfCanApi& driver_;
+    const bool reports_losses_;
     int32_t handle_ = -1;
     IfcanConfig config_{};
     IfcanMessage message_{};
@@ -342,9 +380,10 @@ class KvaserSteps : public KindSteps {
     }
     uint64_t TakeLossReports() override { return std::exchange(loss_reports_, 0); }
     double WrapValue() const override { return kKvaserStampRange; }
+    bool AdapterOpen() const override { return handle_ >= 0; }
     void CloseAdapter() override {
-        driver_.canBusOff(handle_);
-        driver_.canClose(handle_);
+        PassOverMissing(missing, [&] { driver_.canBusOff(handle_); });
+        PassOverMissing(missing, [&] { driver_.canClose(handle_); });
     }
     const CloseOrder& Order() const override { return kKvaserClose; }
 
@@ -455,14 +494,15 @@ class ConnectionStatus final : public platform::TextBox {
     bool key_table_full_ = false;
 };
 
-// The frame-format choice of the filtering windows: 1 keeps extended frames only (in the standard
-// table that passes over nothing more); a value other than 0 and 1 keeps nothing.
+// The frame-format choice of the filtering windows: 1 keeps extended frames only in the extended
+// table, while the standard table, which holds standard frames alone, keeps them; a value other
+// than 0 and 1 keeps nothing.
 bool FormatChosen(const ConnectionWindow& w, const settings::ELM327_Info& device, uint8_t ext) {
     if (!w.Filtering()) {
         return true;
     }
     const int32_t fmt = device.t_MsgFmtTyp;
-    return fmt == 0 || (fmt == 1 && ext == 1);
+    return fmt == 0 || (fmt == 1 && (ext == 1 || !w.Extended()));
 }
 
 }  // namespace
@@ -504,8 +544,9 @@ class ReceiveLoop {
         w_.Excel_DB.Param_ALL_Clear();
         w_.Excel_DB.hardware_information = kind_.HardwareText(port_);
 
-        if (!kind_.Open(port_)) {
-            return kind_.result;
+        if (!SetUp([&] { return kind_.Open(port_); })) {
+            // The kind has refused and said why, unless a driver function was missing.
+            return kind_.setup_error.empty() ? kind_.result : RefuseSetup();
         }
         const std::string rate_text = BitRateText(d.t_bitRate);
         port_.TB_Protocol.SetText(rate_text);
@@ -518,11 +559,11 @@ class ReceiveLoop {
         } else {
             status_.SetState("通信中");
         }
-        if (!kind_.Configure(port_)) {
+        if (!SetUp([&] { return kind_.Configure(port_); })) {
             return RefuseSetup();
         }
         w_.TimerBackView.SetEnabled(true);
-        if (!kind_.GoOnBus()) {
+        if (!SetUp([&] { return kind_.GoOnBus(); })) {
             w_.TimerBackView.SetEnabled(false);
             return RefuseSetup();
         }
@@ -557,15 +598,34 @@ class ReceiveLoop {
                     break;
             }
         }
+        if (!kind_.missing.empty()) {
+            // Said once all is closed and written.
+            status_.SetText("接続を終了しました（" + kind_.missing + "）");
+            Refuse(port_, kNotWorking);
+        }
         return kind_.result;
     }
 
-    // An adapter that opened but refused its configuration or the bus: the connection is refused
-    // as for an adapter that does not open, and the adapter is closed again. The routine's result
-    // is the status of the step that failed.
+    // Runs one of the kind's start steps; one that meets a driver function that is not there fails,
+    // setup_error saying which.
+    template <typename Step>
+    bool SetUp(Step step) {
+        try {
+            return step();
+        } catch (const platform::DriverMissing& e) {
+            kind_.setup_error = MissingText(e);
+            return false;
+        }
+    }
+
+    // An adapter that refused its configuration or the bus, or a start step that met a driver
+    // function that is not there: the connection is refused as for an adapter that does not open,
+    // and what opened is closed again. The routine's result is the status of the step that failed.
     int32_t RefuseSetup() {
         const int32_t failed = kind_.result;
-        kind_.CloseAdapter();
+        if (kind_.AdapterOpen()) {
+            kind_.CloseAdapter();
+        }
         kind_.result = failed;
         status_.SetState({});
         if (!kind_.setup_error.empty()) {
@@ -594,7 +654,15 @@ class ReceiveLoop {
         };
         Frame f;
         while (port_.RxFlag == 1) {
-            ReadOutcome outcome = kind_.Read(f, w_);
+            ReadOutcome outcome = ReadOutcome::kNone;
+            try {
+                outcome = kind_.Read(f, w_);
+            } catch (const platform::DriverMissing& e) {
+                // The connection ends as at Disconnect.
+                kind_.missing = MissingText(e);
+                port_.RxFlag = 0;
+                break;
+            }
             if (outcome == ReadOutcome::kAccepted && !FormatChosen(w_, d, f.ext)) {
                 outcome = ReadOutcome::kRejected;
             }

@@ -23,8 +23,11 @@ class IfCanApi {
     virtual int32_t CanActivate(int32_t handle) = 0;
     virtual int32_t CanDeactivate(int32_t handle) = 0;
     virtual int32_t CanReceiveMessage(int32_t handle, IfcanMessage* messages, int32_t* count) = 0;
+    // Only reports what the port lost, and only some libraries have it: see HasGetEvent.
     virtual int32_t CanGetEvent(int32_t handle, uint32_t* events) = 0;
     virtual int32_t CanClosePort(int32_t handle) = 0;
+    // Whether the library has CanGetEvent.
+    virtual bool HasGetEvent() { return true; }
 };
 
 class IfCanLibrary : public IfCanApi {
@@ -48,6 +51,7 @@ class IfCanLibrary : public IfCanApi {
     }
     int32_t CanGetEvent(int32_t handle, uint32_t* events) override { return get_event_(handle, events); }
     int32_t CanClosePort(int32_t handle) override { return close_port_(handle); }
+    bool HasGetEvent() override { return get_event_.Present(); }
 
   private:
     platform::DriverLibrary library_;

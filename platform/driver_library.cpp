@@ -38,6 +38,14 @@ void* DriverLibrary::Resolve(const char* name) {
     return address;
 }
 
+void* DriverLibrary::Find(const char* name) {
+    try {
+        return Resolve(name);
+    } catch (const DriverMissing&) {
+        return nullptr;
+    }
+}
+
 std::string TextOfDriverBytes(const char* bytes, size_t size) {
     const char* end = std::find(bytes, bytes + size, '\0');
     return Cp932ToUtf8(std::string_view(bytes, static_cast<size_t>(end - bytes)));

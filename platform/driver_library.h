@@ -1,7 +1,8 @@
 // The vendor driver libraries, bound by name as the program needs them: a library is opened on the
 // first call into it and each function is looked up on its own first call. A library or function
 // that is not there raises DriverMissing at that call; the calling routine ends, or passes over it,
-// as its error handling says.
+// as its error handling says. A function that not every library has is asked for with Present
+// before it is called.
 #pragma once
 
 #include <array>
@@ -44,6 +45,8 @@ class DriverLibrary {
 
     // The address of an exported function. Throws DriverMissing.
     void* Resolve(const char* name);
+    // The same, or nullptr when the library or the function is not there.
+    void* Find(const char* name);
 
   private:
     std::filesystem::path file_;
@@ -68,6 +71,14 @@ class DriverFunction<R(Args...)> {
             function_ = reinterpret_cast<Pointer>(library_->Resolve(name_));
         }
         return function_(args...);
+    }
+
+    // Whether the library has the function; raises nothing.
+    bool Present() {
+        if (!function_) {
+            function_ = reinterpret_cast<Pointer>(library_->Find(name_));
+        }
+        return function_ != nullptr;
     }
 
   private:

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <map>
 #include <sstream>
@@ -121,6 +122,32 @@ bool Kept(const LogFrame& f, WindowKind window) {
     return !f.rtr && (extended_window || (!f.ext && f.id <= 0x7FF));
 }
 
+// The csv rows (without the time) that the window logs of the traffic's frames that `kept` takes.
+std::vector<std::string> ExpectedRows(WindowKind window, const std::function<bool(const LogFrame&)>& kept) {
+    const bool extended_window = window == WindowKind::FormBG_29 || window == WindowKind::FormBG2_29;
+    std::vector<std::string> expected;
+    for (const LogFrame& f : kTraffic) {
+        if (!kept(f)) {
+            continue;
+        }
+        char row[64];
+        if (extended_window) {
+            std::snprintf(row, sizeof row, " %s , %08X , %zu", f.ext ? "*" : " ", static_cast<unsigned>(f.id),
+                          f.data.size());
+        } else {
+            std::snprintf(row, sizeof row, " %03X , %zu", static_cast<unsigned>(f.id), f.data.size());
+        }
+        std::string line = row;
+        for (size_t k = 0; k < f.data.size(); ++k) {  // " ,  01,02"
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "%s%02X", k == 0 ? " ,  " : ",", f.data[k]);
+            line += byte;
+        }
+        expected.push_back(line);
+    }
+    return expected;
+}
+
 // The data lines of a csv log as their fields, the time first.
 std::vector<std::vector<std::string>> CsvFields(const fs::path& file) {
     std::vector<std::vector<std::string>> rows;
@@ -177,6 +204,60 @@ std::vector<fs::path> Files(const fs::path& dir, const std::string& extension) {
     return files;
 }
 
+// The driver libraries of the program folder, each lacking the function named `lacks` among those a
+// connection calls.
+template <typename Library>
+struct Lacking : Library {
+    using Base = Library;
+    Lacking(std::string function, const char* file)
+        : Library(kDrivers), lacks(std::move(function)), file(file) {}
+    void Lack(const char* function) const {
+        if (lacks == function) {
+            throw platform::DriverMissing(file, function, "no such function");
+        }
+    }
+    std::string lacks;
+    const char* file;
+};
+// The library's function, unless it is the one lacking.
+#define LACKABLE(R, name, params, args) \
+    R name params override {            \
+        Lack(#name);                    \
+        return Base::name args;         \
+    }
+struct LackingCanUsb : Lacking<CanUsbLibrary> {
+    explicit LackingCanUsb(std::string f) : Lacking(std::move(f), kCanUsbLibraryFile) {}
+    LACKABLE(CANUSB_HANDLE, canusb_Open, (const char* s, const char* r, uint32_t c, uint32_t m, uint32_t f),
+             (s, r, c, m, f))
+    LACKABLE(int, canusb_Read, (CANUSB_HANDLE h, canusb_frame* f), (h, f))
+    LACKABLE(int, canusb_Close, (CANUSB_HANDLE h), (h))
+};
+struct LackingIfCan : Lacking<IfCanLibrary> {
+    explicit LackingIfCan(std::string f) : Lacking(std::move(f), kIfCanLibraryFile) {}
+    LACKABLE(int32_t, CanOpenPort, (const char* name), (name))
+    LACKABLE(int32_t, CanGetConfig, (int32_t h, IfcanConfig* c), (h, c))
+    LACKABLE(int32_t, CanSetConfig, (int32_t h, const IfcanConfig* c), (h, c))
+    LACKABLE(int32_t, CanActivate, (int32_t h), (h))
+    LACKABLE(int32_t, CanReceiveMessage, (int32_t h, IfcanMessage* m, int32_t* n), (h, m, n))
+    LACKABLE(int32_t, CanDeactivate, (int32_t h), (h))
+    LACKABLE(int32_t, CanClosePort, (int32_t h), (h))
+};
+struct LackingCanlib : Lacking<CanlibLibrary> {
+    explicit LackingCanlib(std::string f) : Lacking(std::move(f), kCanlibLibraryFile) {}
+    LACKABLE(canHandle, canOpenChannel, (int32_t channel, int32_t flags), (channel, flags))
+    LACKABLE(canStatus, canSetBusParams,
+             (canHandle h, int32_t f, uint32_t t1, uint32_t t2, uint32_t sjw, uint32_t n, uint32_t sync),
+             (h, f, t1, t2, sjw, n, sync))
+    LACKABLE(canStatus, canSetBusOutputControl, (canHandle h, uint32_t type), (h, type))
+    LACKABLE(canStatus, canBusOn, (canHandle h), (h))
+    LACKABLE(canStatus, canRead,
+             (canHandle h, int32_t* id, void* m, uint32_t* dlc, uint32_t* flag, uint32_t* t),
+             (h, id, m, dlc, flag, t))
+    LACKABLE(canStatus, canBusOff, (canHandle h), (h))
+    LACKABLE(canStatus, canClose, (canHandle h), (h))
+};
+#undef LACKABLE
+
 class Connection : public ::testing::Test, protected testing_support::ResetAdapterObjects {
   protected:
     Connection() : drivers(kDrivers), zentrik(TESMARO_PROGRAM_DIR) {
@@ -222,19 +303,23 @@ class Connection : public ::testing::Test, protected testing_support::ResetAdapt
                    log.string() + "\ncanusb serial=TEST0001 bus=b\n");
     }
 
-    // Runs the routine of one kind (1 CANUSB, 2 Interface, 3 Kvaser) in the window.
+    // Runs the routine of one kind (1 CANUSB, 2 Interface, 3 Kvaser) in the window, with the
+    // driver libraries of the program folder or with the given ones.
     int32_t Run(ConnectionWindow& w, int kind) {
+        return Run(w, kind, drivers.canusb, drivers.ifcan, drivers.canlib);
+    }
+    int32_t Run(ConnectionWindow& w, int kind, CanUsbApi& canusb, IfCanApi& ifcan, CanlibApi& canlib) {
         RxFlag = 1;
         MainWindowPort port{RxFlag,   device, nullptr, status,  protocol, info,
                             selector, boxes,  pump,    zentrik, env};
         switch (kind) {
             case 1:
-                w.Open_CANUSB(port, CAN_u, CAN_d, drivers.canusb);
+                w.Open_CANUSB(port, CAN_u, CAN_d, canusb);
                 return 0;
             case 2:
-                return w.Open_InterfaceCAN(port, IfCan_u, IfCan_d, drivers.ifcan);
+                return w.Open_InterfaceCAN(port, IfCan_u, IfCan_d, ifcan);
             default:
-                w.Open_KvaserCAN(port, kvCan_u, kvCan_d, drivers.canlib);
+                w.Open_KvaserCAN(port, kvCan_u, kvCan_d, canlib);
                 return 0;
         }
     }
@@ -292,29 +377,10 @@ TEST_F(Connection, EveryKindAndWindowKeepsItsFramesInTheReceiveStateAndTheLog) {
         EXPECT_EQ(bench.State(kind, 0).overruns, 0u);
         EXPECT_EQ(bench.State(kind, 0).open, 0);  // closed again
 
-        std::vector<std::string> expected;
-        for (const LogFrame& f : kTraffic) {
-            if (!Kept(f, window)) {
-                continue;
-            }
-            char row[64];
-            if (w.Extended()) {
-                std::snprintf(row, sizeof row, " %s , %08X , %zu", f.ext ? "*" : " ",
-                              static_cast<unsigned>(f.id), f.data.size());
-            } else {
-                std::snprintf(row, sizeof row, " %03X , %zu", static_cast<unsigned>(f.id), f.data.size());
-            }
-            std::string line = row;
-            for (size_t k = 0; k < f.data.size(); ++k) {  // " ,  01,02"
-                char byte[8];
-                std::snprintf(byte, sizeof byte, "%s%02X", k == 0 ? " ,  " : ",", f.data[k]);
-                line += byte;
-            }
-            expected.push_back(line);
-        }
         const std::vector<fs::path> files = Files(dir, ".csv");
         ASSERT_EQ(files.size(), 1u);
-        EXPECT_EQ(CsvRows(files[0]), expected);
+        EXPECT_EQ(CsvRows(files[0]),
+                  ExpectedRows(window, [&](const LogFrame& f) { return Kept(f, window); }));
 
         if (w.Extended()) {
             // Standard and extended 0x100 are two keys, the standard one first.
@@ -357,6 +423,45 @@ TEST_F(Connection, FilteringWindowsDropExcludedFramesAndEveryKindAppliesTheForma
         EXPECT_EQ(t.FindKey(0, 0), -1) << kind;
         EXPECT_EQ(w.View_CAN29.DisableID_Status_Buffer,
                   "\r\nメッセージ除外範囲 1： 100 ～ 123\r\n除外設定をログ出力にも適用\r\n");
+    }
+}
+
+TEST_F(Connection, TheFormatChoiceFiltersTheExtendedTableOnly) {
+    // "29ビットＣＡＮのみ" (1) leaves the standard table as it is; a value no dialog stores keeps
+    // nothing in either filtering window.
+    struct Case {
+        WindowKind window;
+        int32_t fmt;
+        std::function<bool(const LogFrame&)> kept;
+    };
+    const auto standard = [](const LogFrame& f) { return !f.rtr && !f.ext; };
+    const Case cases[] = {
+        {WindowKind::FormBG2, 1, standard},
+        {WindowKind::FormBG2, 2, [](const LogFrame&) { return false; }},
+        {WindowKind::FormBG2_29, 0, [](const LogFrame& f) { return !f.rtr; }},
+        {WindowKind::FormBG2_29, 1, [](const LogFrame& f) { return !f.rtr && f.ext; }},
+        {WindowKind::FormBG2_29, 2, [](const LogFrame&) { return false; }},
+    };
+    for (int kind = 1; kind <= 3; ++kind) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " window " +
+                         std::to_string(static_cast<int>(c.window)) + " fmt " + std::to_string(c.fmt));
+            const fs::path dir =
+                logs / (std::to_string(kind) + "-" + std::to_string(static_cast<int>(c.window)) + "-" +
+                        std::to_string(c.fmt));
+            fs::create_directories(dir);
+            env.program_folder = dir;
+            device.t_MsgFmtTyp = c.fmt;
+            LoadBench();
+            ConnectionWindow w(c.window, timer);
+            StopWhenDelivered(kind, kTraffic.size());
+            Run(w, kind);
+            const std::vector<fs::path> files = Files(dir, ".csv");
+            ASSERT_EQ(files.size(), 1u);
+            const std::vector<std::string> expected = ExpectedRows(c.window, c.kept);
+            EXPECT_EQ(CsvRows(files[0]), expected);
+            EXPECT_EQ(w.frames_stored, expected.size());
+        }
     }
 }
 
@@ -664,6 +769,66 @@ TEST_F(Connection, AnAdapterThatRefusesItsSetupIsRefusedAndClosed) {
         } else {
             EXPECT_EQ(w.Notice, c.status);
         }
+    }
+}
+
+TEST_F(Connection, AFunctionTheDriverLibraryLacksEndsTheConnectionAsAFailingAdapterDoes) {
+    // A start step that lacks its function refuses the connection and closes what opened; a
+    // function lacking once frames are coming ends the connection as Disconnect does, every closing
+    // call that is there made and the last log file written.
+    enum Stage { kStart, kRead, kClose };
+    struct Case {
+        int kind;
+        const char* lacks;
+        Stage stage;
+        bool closed;  // the adapter is closed afterwards
+    };
+    const Case cases[] = {
+        {1, "canusb_Open", kStart, true},
+        {1, "canusb_Read", kRead, true},
+        {1, "canusb_Close", kClose, false},
+        {2, "CanOpenPort", kStart, true},
+        {2, "CanGetConfig", kStart, true},
+        {2, "CanSetConfig", kStart, true},
+        {2, "CanActivate", kStart, true},
+        {2, "CanReceiveMessage", kRead, true},
+        {2, "CanDeactivate", kClose, true},
+        {2, "CanClosePort", kClose, false},
+        {3, "canOpenChannel", kStart, true},
+        {3, "canSetBusParams", kStart, true},
+        {3, "canSetBusOutputControl", kStart, true},
+        {3, "canBusOn", kStart, true},
+        {3, "canRead", kRead, true},
+        {3, "canBusOff", kClose, true},
+        {3, "canClose", kClose, false},
+    };
+    const size_t kept = ExpectedRows(WindowKind::FormBG, [](const LogFrame& f) {
+                            return Kept(f, WindowKind::FormBG);
+                        }).size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lacks);
+        const fs::path dir = logs / c.lacks;
+        fs::create_directories(dir);
+        env.program_folder = dir;
+        LoadBench();
+        LackingCanUsb canusb(c.kind == 1 ? c.lacks : "");
+        LackingIfCan ifcan(c.kind == 2 ? c.lacks : "");
+        LackingCanlib canlib(c.kind == 3 ? c.lacks : "");
+        boxes.texts.clear();
+        ConnectionWindow w(WindowKind::FormBG, timer);
+        StopWhenDelivered(c.kind, kTraffic.size());
+        Run(w, c.kind, canusb, ifcan, canlib);
+        EXPECT_EQ(RxFlag, 0);
+        EXPECT_FALSE(timer.Enabled());
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], "機器が正常に動作していません。\r\n接続を終了します。");
+        const char* file = c.kind == 1 ? canusb.file : c.kind == 2 ? ifcan.file : canlib.file;
+        const std::string missing = std::string(file) + " に " + c.lacks + " がありません";
+        EXPECT_EQ(w.Notice,
+                  (c.stage == kStart ? "接続できませんでした（" : "接続を終了しました（") + missing + "）");
+        EXPECT_EQ(bench.State(c.kind, 0).open, c.closed ? 0 : 1);
+        EXPECT_EQ(w.frames_logged, c.stage == kClose ? kept : 0u);
+        EXPECT_EQ(Files(dir, ".csv").size(), c.stage == kStart ? 0u : 1u);
     }
 }
 

@@ -51,6 +51,19 @@ TEST(DriverBinding, OpensOnTheFirstCallAndNamesWhatIsMissing) {
     }
 }
 
+TEST(DriverBinding, AskingForAFunctionRaisesNothing) {
+    const fs::path dir = FreshFolder("present");
+    platform::DriverLibrary library(dir / "libzentrik.so");
+    platform::DriverFunction<double()> clock(library, "zk_timeGetTime");
+    EXPECT_FALSE(clock.Present());  // no library yet
+    fs::copy_file(kZentrik, dir / "libzentrik.so");
+    EXPECT_TRUE(clock.Present());
+    EXPECT_GE(clock(), 0.0);
+    platform::DriverFunction<int()> absent(library, "no_such_function");
+    EXPECT_FALSE(absent.Present());
+    EXPECT_THROW(absent(), platform::DriverMissing);
+}
+
 TEST(DriverBinding, EachVendorLibraryIsLookedForInTheFolderItIsGiven) {
     adapters::CanlibLibrary canlib(FreshFolder("empty"));
     int32_t channels = 5;

@@ -91,13 +91,13 @@ TEST(EndToEndRecord, OnlyDataFramesOfTheChosenFormatsAreLoggedWithTimesThatOnlyR
     struct Case {
         int32_t id_type, fmt;  // the table and "29ビットＣＡＮのみ"
     };
-    for (const Case c : {Case{0, 0}, Case{128, 0}, Case{128, 1}}) {
+    for (const Case c : {Case{0, 0}, Case{0, 1}, Case{128, 0}, Case{128, 1}}) {
         for (int kind = 1; kind <= 3; ++kind) {
             SCOPED_TRACE("kind " + std::to_string(kind) + " table " + std::to_string(c.id_type) + " fmt " +
                          std::to_string(c.fmt));
-            const fs::path folder =
-                Folder("e2e-record-" + std::to_string(kind) + "-" + std::to_string(c.id_type + c.fmt),
-                       RecordBench(" pace=fast\nlog b traffic.log"), 2);
+            const fs::path folder = Folder("e2e-record-" + std::to_string(kind) + "-" +
+                                               std::to_string(c.id_type) + "-" + std::to_string(c.fmt),
+                                           RecordBench(" pace=fast\nlog b traffic.log"), 2);
             ChangeSettings(folder, [&](settings::ELM327_Info& d) {
                 d.t_msgID_type = c.id_type;
                 d.t_MsgFmtTyp = c.fmt;
