@@ -1,8 +1,12 @@
 // Closing the main window: refused while connected; then everything is stored, the frames that no
 // log file could hold are rescued to the desktop, what failed is said, and the other windows go.
-// An end asked for from outside closes the same way.
+// An end asked for from outside closes the same way, once the windows that wait for an answer are
+// closed.
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QDialog>
+#include <QThread>
+#include <QTimer>
 
 #include "app/form1.h"
 #include "platform/folders.h"
@@ -13,6 +17,38 @@ using platform::qt::S;
 
 void Form1::RequestEnd() {
     end_requested_ = true;
+    if (!end_deferred_) {
+        EndOutsideTheirLoops();
+    }
+}
+
+void Form1::EndOutsideTheirLoops() {
+    end_deferred_ = false;
+    const auto later = [this] {
+        end_deferred_ = true;
+        QTimer::singleShot(0, this, [this] { EndOutsideTheirLoops(); });
+    };
+    // A window that waits for an answer (a dialog's colour choice or message box, "保存しました")
+    // runs an event loop of its own inside the handler that opened it, and that handler goes on
+    // with its dialog once the loop has returned. So such windows are closed one at a time, the
+    // innermost first, each once the loop of the one closed before has returned; the end goes on
+    // from the loop outside them all.
+    const int level = QThread::currentThread()->loopLevel();
+    if (level >= end_below_level_) {
+        later();
+        return;
+    }
+    if (QWidget* waiting = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(waiting)) {
+            dialog->reject();
+            end_below_level_ = level;
+        } else {
+            waiting->close();
+        }
+        later();
+        return;
+    }
+    end_below_level_ = std::numeric_limits<int>::max();
     if (connect_running_) {
         DisconnectClicked();
         return;
