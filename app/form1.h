@@ -187,6 +187,11 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     // An end asked for from outside: closes the windows that wait for an answer, then ends from the
     // event loop outside theirs, as RequestEnd says.
     void EndOutsideTheirLoops();
+    // After each pump of a wait for the log writer: an end asked for while Connect waits for it
+    // stores the table and the settings as soon as the table is final.
+    void StoreBeforeTheLogBacklog();
+    // Stores the comment, the table shown and the settings; the message that says what failed.
+    std::optional<platform::MessageRequest> StoreAll();
     // Writes the frames that no log file could hold to the desktop; adds what to say about it.
     void SaveUnwrittenFrames(std::vector<platform::MessageRequest>& messages);
     void UnloadOtherWindows();
@@ -197,6 +202,7 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     platform::qt::QtMessageBoxes boxes_;
     platform::MessageBoxes* active_boxes_ = &boxes_;
     platform::qt::QtMessagePump pump_;
+    PumpThen log_wait_pump_{pump_, [this] { StoreBeforeTheLogBacklog(); }};
     std::unique_ptr<platform::TextBox> device_info_box_;
     std::unique_ptr<platform::TextBox> status_box_;
     std::unique_ptr<platform::TextBox> protocol_box_;
@@ -216,6 +222,7 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     // (that of a window it closed).
     bool end_deferred_ = false;
     int end_below_level_ = std::numeric_limits<int>::max();
+    bool stored_before_log_backlog_ = false;
     settings::dialogs::SettingsWindows settings_windows_{device, *this};
 };
 

@@ -7,10 +7,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "e2e_fixture.h"
@@ -241,6 +243,74 @@ TEST(EndToEnd, ASignalWhileLoggingDisconnectsAndClosesAsTheMenuDoes) {
     ScriptedBoxes none;
     ASSERT_EQ(settings::Setting_Load(stored, none, folder), settings::kLoadTakenOver);
     EXPECT_EQ(stored.t_LogComment, "シグナル");
+}
+
+TEST(EndToEnd, AnEndRequestBehindASlowLogWriterStoresTheSettingsAndTheTableFirst) {
+    // The log folder takes as long as the test wants for each file: the first one is held until
+    // the test has seen what the program stored, so SIGTERM finds every log file still to be written.
+    const std::vector<LogFrame> frames = Traffic(70000);
+    const fs::path folder = Folder("e2e-signal-backlog", BenchText("log b traffic.log"), 2);
+    WriteCandump(folder / "drivers/traffic.log", frames);
+    FolderBench bench(folder);
+    std::atomic<bool> held = true;
+    std::atomic<int> files_begun = 0;
+    struct Release {
+        std::atomic<bool>& held;
+        ~Release() { held = false; }  // the writer never outlives the test held
+    } release{held};
+    app::Form1 w(folder);
+    ScriptedBoxes boxes;
+    w.UseMessageBoxes(boxes);
+    ASSERT_TRUE(w.Load());
+    const platform::qt::EndRequests ending([&w] { w.RequestEnd(); });
+    w.show();
+    w.TB_LogComment->setText(QStringLiteral("  後で  "));
+    w.Cmb_Serect_Device->setCurrentIndex(0);
+    w.log_environment().file_hook = [&](const std::string&) {
+        ++files_begun;
+        while (held) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+
+    const auto stored_comment = [&] {
+        settings::ELM327_Info d;
+        ScriptedBoxes none;
+        return settings::Setting_Load(d, none, folder) == settings::kLoadTakenOver ? d.t_LogComment : "";
+    };
+    std::optional<std::chrono::steady_clock::time_point> raised;
+    bool stored_first = false;
+    platform::RichText table_first;
+    ConnectPolling(w, 20, [&] {
+        if (!raised && bench.State(1).delivered >= 45000) {
+            raised = std::chrono::steady_clock::now();
+            ::raise(SIGTERM);
+        } else if (raised && held) {
+            if (stored_comment() == "後で" && fs::exists(folder / "lglist.dat")) {
+                stored_first = true;
+                EXPECT_EQ(files_begun, 1);  // the first log file is still being written
+                settings::LogList_Load(table_first, folder);
+                held = false;
+            } else if (std::chrono::steady_clock::now() - *raised > std::chrono::seconds(5)) {
+                held = false;  // never stored: the test fails below instead of waiting for ever
+            }
+        }
+    });
+    ASSERT_TRUE(raised);
+    EXPECT_TRUE(stored_first) << "config.dat and lglist.dat were not stored before the log backlog";
+    EXPECT_EQ(table_first.Text().rfind(u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n", 0), 0u);
+    EXPECT_FALSE(w.isVisible()) << "closed once the log writer had finished";
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // The backlog was still written, every frame the program read, in order.
+    const bench_adapter_state s = bench.State(1);
+    EXPECT_EQ(s.overruns, 0u);
+    ASSERT_LT(s.delivered, frames.size());
+    EXPECT_GE(files_begun, 3);
+    const std::vector<LogFrame> read(frames.begin(), frames.begin() + static_cast<ptrdiff_t>(s.delivered));
+    size_t files = 0;
+    EXPECT_EQ(CsvRows(folder, &files), StandardRows(read));
+    EXPECT_EQ(stored_comment(), "後で");
 }
 
 TEST(EndToEnd, TheProgramEndedByEachSignalStoresWhatItsMenuStores) {
