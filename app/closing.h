@@ -3,11 +3,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/main_fields.h"
 #include "platform/message_box.h"
+#include "platform/message_pump.h"
 #include "platform/rich_text.h"
 
 namespace app {
@@ -21,5 +24,20 @@ bool ClosingRefused(const MainFields& f, bool view_locked, bool formbg_timer_ena
 std::optional<platform::MessageRequest> StoreAtClosing(MainFields& f, const std::string& comment_text,
                                                        const platform::RichText& view,
                                                        const std::filesystem::path& program_folder);
+
+// A pump that pumps another and then takes a step. The waits for the log writer pump through one,
+// so that an end asked for meanwhile stores what the program holds before the backlog is written.
+class PumpThen final : public platform::MessagePump {
+  public:
+    PumpThen(platform::MessagePump& pump, std::function<void()> then) : pump_(pump), then_(std::move(then)) {}
+    void Pump() override {
+        pump_.Pump();
+        then_();
+    }
+
+  private:
+    platform::MessagePump& pump_;
+    std::function<void()> then_;
+};
 
 }  // namespace app

@@ -1,8 +1,14 @@
 // Closing the main window: refused while connected; then everything is stored, the frames that no
 // log file could hold are rescued to the desktop, what failed is said, and the other windows go.
-// An end asked for from outside closes the same way.
+// An end asked for from outside closes the same way, once the windows that wait for an answer are
+// closed; when the connection it ends waits for its log writer, the table and the settings are
+// stored before that wait as well.
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QDialog>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
 
 #include "app/form1.h"
 #include "platform/folders.h"
@@ -13,11 +19,61 @@ using platform::qt::S;
 
 void Form1::RequestEnd() {
     end_requested_ = true;
+    if (!end_deferred_) {
+        EndOutsideTheirLoops();
+    }
+}
+
+void Form1::EndOutsideTheirLoops() {
+    end_deferred_ = false;
+    const auto later = [this] {
+        end_deferred_ = true;
+        QTimer::singleShot(0, this, [this] { EndOutsideTheirLoops(); });
+    };
+    // A window that waits for an answer (a dialog's colour choice or message box, "保存しました")
+    // runs an event loop of its own inside the handler that opened it, and that handler goes on
+    // with its dialog once the loop has returned. So such windows are closed one at a time, the
+    // innermost first, each once the loop of the one closed before has returned; the end goes on
+    // from the loop outside them all.
+    const int level = QThread::currentThread()->loopLevel();
+    if (level >= end_below_level_) {
+        later();
+        return;
+    }
+    if (QWidget* waiting = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(waiting)) {
+            dialog->reject();
+            end_below_level_ = level;
+        } else {
+            waiting->close();
+        }
+        later();
+        return;
+    }
+    end_below_level_ = std::numeric_limits<int>::max();
     if (connect_running_) {
         DisconnectClicked();
         return;
     }
     close();
+}
+
+void Form1::StoreBeforeTheLogBacklog() {
+    // A backlog of slow log files can take longer than the system lets a program take to end. Once
+    // nothing is received any more and the last view tick has handed the table over, the table and
+    // the settings are stored at once; closing stores them again when the writer is done, and says
+    // then what failed.
+    if (!end_requested_ || !connect_running_ || RxFlag != 0 || stored_before_log_backlog_ ||
+        std::any_of(windows_.begin(), windows_.end(),
+                    [](const auto& w) { return w && w->TimerBackView.Enabled(); })) {
+        return;
+    }
+    stored_before_log_backlog_ = true;
+    StoreAll();
+}
+
+std::optional<platform::MessageRequest> Form1::StoreAll() {
+    return StoreAtClosing(*this, S(TB_LogComment->text()), ShownTable(), program_folder_);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -29,9 +85,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     // Everything is written before anything is said: a message waits for the user, and an end asked
     // for by a signal or by the session may not wait that long.
     std::vector<platform::MessageRequest> messages;
-    if (auto failed =
-            StoreAtClosing(*this, S(TB_LogComment->text()),
-                           platform::qt::FromQTextDocument(*RTB_MainView->document()), program_folder_)) {
+    if (auto failed = StoreAll()) {
         messages.push_back(std::move(*failed));
     }
     SaveUnwrittenFrames(messages);

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <limits>
 #include <memory>
 
 #include "adapters/connection.h"
@@ -46,8 +47,9 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     bool Load();
 
     // Ending asked for from outside the window (a signal, the end of the desktop session): as the
-    // menu's 終了 after Disconnect. A running connection is asked to end, and the window closes once
-    // Connect has returned; otherwise it closes now.
+    // menu's 終了 after Disconnect. A window that waits for an answer is closed first, unanswered.
+    // A running connection is asked to end, and the window closes once Connect has returned;
+    // otherwise it closes now.
     void RequestEnd();
 
     // The routines Connect calls, by window and adapter kind.
@@ -182,6 +184,14 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     void SwitchViewFace(bool live);
 
     // closing_window.cpp
+    // An end asked for from outside: closes the windows that wait for an answer, then ends from the
+    // event loop outside theirs, as RequestEnd says.
+    void EndOutsideTheirLoops();
+    // After each pump of a wait for the log writer: an end asked for while Connect waits for it
+    // stores the table and the settings as soon as the table is final.
+    void StoreBeforeTheLogBacklog();
+    // Stores the comment, the table shown and the settings; the message that says what failed.
+    std::optional<platform::MessageRequest> StoreAll();
     // Writes the frames that no log file could hold to the desktop; adds what to say about it.
     void SaveUnwrittenFrames(std::vector<platform::MessageRequest>& messages);
     void UnloadOtherWindows();
@@ -192,6 +202,7 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     platform::qt::QtMessageBoxes boxes_;
     platform::MessageBoxes* active_boxes_ = &boxes_;
     platform::qt::QtMessagePump pump_;
+    PumpThen log_wait_pump_{pump_, [this] { StoreBeforeTheLogBacklog(); }};
     std::unique_ptr<platform::TextBox> device_info_box_;
     std::unique_ptr<platform::TextBox> status_box_;
     std::unique_ptr<platform::TextBox> protocol_box_;
@@ -207,6 +218,11 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     // Connect is running (from its click to its return), and an end was asked for meanwhile.
     bool connect_running_ = false;
     bool end_requested_ = false;
+    // The end waits for a later pass of the event loop, below this level of nested event loops
+    // (that of a window it closed).
+    bool end_deferred_ = false;
+    int end_below_level_ = std::numeric_limits<int>::max();
+    bool stored_before_log_backlog_ = false;
     settings::dialogs::SettingsWindows settings_windows_{device, *this};
 };
 

@@ -1,15 +1,18 @@
 // What a run leaves at its edges: the logs of a run whose config.dat holds a damaged dividing ratio;
 // ending the program from outside, by a signal while a connection logs (in-process) and by each
-// signal to the built program itself, started over a program folder of its own.
+// signal to the built program itself, started over a program folder of its own, also while a dialog
+// shows a window of its own.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "e2e_fixture.h"
@@ -76,6 +79,72 @@ int WaitForEnd(pid_t pid) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return status;
+}
+
+// A program folder with the built program and the terms accepted; its comment has spaces at both
+// ends.
+fs::path ProgramWithComment(const std::string& name) {
+    const fs::path folder = MakeProgramFolder(name, testing_support::kOneOfEach);
+    fs::copy_file(fs::path(TESMARO_PROGRAM_DIR) / "tesmaro", folder / "tesmaro");
+    settings::ELM327_Info d;
+    d.t_TERMS_OF_USE = 1;
+    d.t_LogComment = "  シグナル  ";
+    EXPECT_TRUE(settings::Setting_Save(d, folder));
+    return folder;
+}
+
+// The built program in its folder on Qt's offscreen platform, with more environment variables; its
+// output goes to a file of the folder.
+struct Started {
+    explicit Started(const fs::path& folder, std::vector<std::string> env = {})
+        : output(folder / "output.txt") {
+        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string_view(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) {
+                env.emplace_back(*e);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const std::string program = (folder / "tesmaro").string();
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    // Polls `ready` for a minute while the program runs; false when it ended or never got ready.
+    bool WaitUntil(const std::function<bool()>& ready) const {
+        for (int i = 0; i < 3000; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                return false;
+            }
+            if (ready()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::string Output() const { return testing_support::ReadAll(output); }
+
+    fs::path output;
+    pid_t pid = 0;
+};
+
+// What the closing of the program in the folder (made by ProgramWithComment) stored.
+void ExpectStoredAtClosing(const fs::path& folder) {
+    EXPECT_TRUE(fs::exists(folder / "lglist.dat"));
+    settings::ELM327_Info stored;
+    ScriptedBoxes none;
+    ASSERT_EQ(settings::Setting_Load(stored, none, folder), settings::kLoadTakenOver);
+    EXPECT_EQ(stored.t_LogComment, "シグナル");  // the comment box's text, trimmed at closing
 }
 
 }  // namespace
@@ -176,63 +245,114 @@ TEST(EndToEnd, ASignalWhileLoggingDisconnectsAndClosesAsTheMenuDoes) {
     EXPECT_EQ(stored.t_LogComment, "シグナル");
 }
 
+TEST(EndToEnd, AnEndRequestBehindASlowLogWriterStoresTheSettingsAndTheTableFirst) {
+    // The log folder takes as long as the test wants for each file: the first one is held until
+    // the test has seen what the program stored, so SIGTERM finds every log file still to be written.
+    const std::vector<LogFrame> frames = Traffic(70000);
+    const fs::path folder = Folder("e2e-signal-backlog", BenchText("log b traffic.log"), 2);
+    WriteCandump(folder / "drivers/traffic.log", frames);
+    FolderBench bench(folder);
+    std::atomic<bool> held = true;
+    std::atomic<int> files_begun = 0;
+    struct Release {
+        std::atomic<bool>& held;
+        ~Release() { held = false; }  // the writer never outlives the test held
+    } release{held};
+    app::Form1 w(folder);
+    ScriptedBoxes boxes;
+    w.UseMessageBoxes(boxes);
+    ASSERT_TRUE(w.Load());
+    const platform::qt::EndRequests ending([&w] { w.RequestEnd(); });
+    w.show();
+    w.TB_LogComment->setText(QStringLiteral("  後で  "));
+    w.Cmb_Serect_Device->setCurrentIndex(0);
+    w.log_environment().file_hook = [&](const std::string&) {
+        ++files_begun;
+        while (held) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+
+    const auto stored_comment = [&] {
+        settings::ELM327_Info d;
+        ScriptedBoxes none;
+        return settings::Setting_Load(d, none, folder) == settings::kLoadTakenOver ? d.t_LogComment : "";
+    };
+    std::optional<std::chrono::steady_clock::time_point> raised;
+    bool stored_first = false;
+    platform::RichText table_first;
+    ConnectPolling(w, 20, [&] {
+        if (!raised && bench.State(1).delivered >= 45000) {
+            raised = std::chrono::steady_clock::now();
+            ::raise(SIGTERM);
+        } else if (raised && held) {
+            if (stored_comment() == "後で" && fs::exists(folder / "lglist.dat")) {
+                stored_first = true;
+                EXPECT_EQ(files_begun, 1);  // the first log file is still being written
+                settings::LogList_Load(table_first, folder);
+                held = false;
+            } else if (std::chrono::steady_clock::now() - *raised > std::chrono::seconds(5)) {
+                held = false;  // never stored: the test fails below instead of waiting for ever
+            }
+        }
+    });
+    ASSERT_TRUE(raised);
+    EXPECT_TRUE(stored_first) << "config.dat and lglist.dat were not stored before the log backlog";
+    EXPECT_EQ(table_first.Text().rfind(u"ID  DLC  D1 D2 D3 D4 D5 D6 D7 D8\r\n", 0), 0u);
+    EXPECT_FALSE(w.isVisible()) << "closed once the log writer had finished";
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // The backlog was still written, every frame the program read, in order.
+    const bench_adapter_state s = bench.State(1);
+    EXPECT_EQ(s.overruns, 0u);
+    ASSERT_LT(s.delivered, frames.size());
+    EXPECT_GE(files_begun, 3);
+    const std::vector<LogFrame> read(frames.begin(), frames.begin() + static_cast<ptrdiff_t>(s.delivered));
+    size_t files = 0;
+    EXPECT_EQ(CsvRows(folder, &files), StandardRows(read));
+    EXPECT_EQ(stored_comment(), "後で");
+}
+
 TEST(EndToEnd, TheProgramEndedByEachSignalStoresWhatItsMenuStores) {
     for (const int sig : platform::qt::EndRequests::kSignals) {
         SCOPED_TRACE(strsignal(sig));
         const TemporaryDesktop desktop("e2e-signal-home-" + std::to_string(sig));
-        const fs::path folder =
-            MakeProgramFolder("e2e-signal-" + std::to_string(sig), testing_support::kOneOfEach);
-        fs::copy_file(fs::path(TESMARO_PROGRAM_DIR) / "tesmaro", folder / "tesmaro");
-        settings::ELM327_Info d;
-        d.t_TERMS_OF_USE = 1;
-        d.t_LogComment = "  シグナル  ";
-        ASSERT_TRUE(settings::Setting_Save(d, folder));
+        const fs::path folder = ProgramWithComment("e2e-signal-" + std::to_string(sig));
         std::ofstream(folder / "config.dat.k3J9qZ") << "a save that was killed";
 
-        std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen"};
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::string_view(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) {
-                env.emplace_back(*e);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& e : env) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        const std::string program = (folder / "tesmaro").string();
-        const std::string output = (folder / "output.txt").string();
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-
-        int status = 0;
-        bool ready = false;
-        for (int i = 0; i < 3000 && !ready; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                break;
-            }
-            ready = CatchesEndSignals(pid);
-            if (!ready) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        ASSERT_TRUE(ready) << testing_support::ReadAll(output);
-        kill(pid, sig);
-        status = WaitForEnd(pid);
+        const Started program(folder);
+        ASSERT_TRUE(program.WaitUntil([&] { return CatchesEndSignals(program.pid); })) << program.Output();
+        kill(program.pid, sig);
+        const int status = WaitForEnd(program.pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
-                                                                   << testing_support::ReadAll(output);
-
-        EXPECT_TRUE(fs::exists(folder / "lglist.dat"));
-        settings::ELM327_Info stored;
-        ScriptedBoxes none;
-        ASSERT_EQ(settings::Setting_Load(stored, none, folder), settings::kLoadTakenOver);
-        EXPECT_EQ(stored.t_LogComment, "シグナル");  // the comment box's text, trimmed at closing
+                                                                   << program.Output();
+        ExpectStoredAtClosing(folder);
         EXPECT_FALSE(fs::exists(folder / "config.dat.k3J9qZ"));
+    }
+}
+
+TEST(EndToEnd, AnEndRequestWhileADialogShowsAWindowOfItsOwnClosesThatWindowFirst) {
+    // A user at the window opens it; the end may not wait for a click, nor pull the dialog from
+    // under it.
+    const std::pair<const char*, int> windows[] = {
+        {"colour", SIGTERM}, {"refusal", SIGINT}, {"saved", SIGHUP}};
+    for (const auto& [window, sig] : windows) {
+        SCOPED_TRACE(window);
+        const TemporaryDesktop desktop(std::string("e2e-nested-home-") + window);
+        const fs::path folder = ProgramWithComment(std::string("e2e-nested-") + window);
+        const fs::path refused = folder / "Données été";
+        fs::create_directories(refused);
+        const fs::path ready = folder / "window-open";
+
+        const Started program(
+            folder, {"LD_PRELOAD=" E2E_WINDOW_USER, std::string("TESMARO_E2E_WINDOW=") + window,
+                     "TESMARO_E2E_FOLDER=" + refused.string(), "TESMARO_E2E_READY=" + ready.string()});
+        ASSERT_TRUE(program.WaitUntil([&] { return CatchesEndSignals(program.pid) && fs::exists(ready); }))
+            << program.Output();
+        kill(program.pid, sig);
+        const int status = WaitForEnd(program.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
+                                                                   << program.Output();
+        ExpectStoredAtClosing(folder);
     }
 }
