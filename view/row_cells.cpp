@@ -72,7 +72,13 @@ void BlackoutStep(adapters::ReceiveRecord& rec, double now, int32_t blackout_rat
     if (!(delta > 0)) {
         return;
     }
-    const double age_percent = (now - rec.ReadTime_old) / delta * 100.0;
+    // The rise of the PC clock since the last frame, modulo the clock's range: a tick after the clock
+    // went round reads less than the frame did.
+    double age = now - rec.ReadTime_old;
+    if (age < 0) {
+        age += static_cast<double>(adapters::kPcClockRange);
+    }
+    const double age_percent = age / delta * 100.0;
     rec.BlackoutON = age_percent > static_cast<double>(blackout_ratio) ? 1 : 0;
 }
 

@@ -51,7 +51,8 @@ bool AppendDataArea(RowText& text, const adapters::ReceiveRecord& rec, RowViewSt
 
 // Text pass: the blackout flag of one row, judged before its period cell against the period shown
 // last (Delta): set when the last frame is older on the PC clock than blackout_ratio percent of
-// Delta (strictly), cleared otherwise; untouched while no period has been shown.
+// Delta (strictly), cleared otherwise; untouched while no period has been shown. The age is taken
+// modulo the clock's range, so silence is measured across its wrap.
 void BlackoutStep(adapters::ReceiveRecord& rec, double now, int32_t blackout_ratio);
 
 // Text pass, the late fade of a period cell whose value text (digits or placeholder) begins at

@@ -1,6 +1,6 @@
-// The text of a table tick, row by row. A row is assembled in place and appended to the table text
-// at once; every span is the text's length taken right before the text it covers is appended, so it
-// is a position in the hidden rich-text box once the whole text is set there.
+// The rows of a table tick's text. A row is assembled in place and appended to the tick's text
+// builder at once; every span is the text's length taken right before the text it covers is
+// appended, so it is a position in the hidden rich-text box once the whole text is set there.
 #pragma once
 
 #include <array>
@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
-#include <string>
 #include <string_view>
-#include <utility>
+
+#include "view/string_builder.h"
 
 namespace view {
 
@@ -25,35 +25,13 @@ inline constexpr std::array<char16_t, 512> kHexPairs = [] {
     return pairs;
 }();
 
-// The text of one tick's table, appended row by row into one buffer that the hidden box then takes
-// over without a copy. Length() counts the characters so far, CR LF counting two: the position at
-// which the next character lands.
-class TableText {
-  public:
-    // Room for about `characters` characters up front; more grows the buffer.
-    explicit TableText(size_t characters) { text_.reserve(characters); }
-
-    int32_t Length() const { return static_cast<int32_t>(text_.size()); }
-    void Append(std::u16string_view more) { text_.append(more); }
-    void AppendAscii(std::string_view ascii) {
-        for (const char c : ascii) {
-            text_.push_back(static_cast<char16_t>(c));
-        }
-    }
-    std::u16string Take() && { return std::move(text_); }
-
-  private:
-    std::u16string text_;
-};
-
-// One row's text, assembled in place and appended to the table text at once. Position() is
+// One row's text, assembled in place and appended to the table's builder at once. Position() is
 // where the next character lands in the table text, so spans are taken from it.
 class RowText {
   public:
     static constexpr size_t kCapacity = 128;  // a row of either table is well under 100 characters
-    static constexpr size_t kTypical = 64;    // what a table text reserves for each row
 
-    explicit RowText(const TableText& table) : base_(table.Length()) {}
+    explicit RowText(const StringBuilder& table) : base_(table.mTextLength) {}
 
     int32_t Position() const { return base_ + static_cast<int32_t>(n_); }
     void Put(std::string_view ascii) {
@@ -103,7 +81,7 @@ class RowText {
         }
     }
     std::u16string_view View() const { return {chars_.data(), n_}; }
-    void AppendTo(TableText& table) const { table.Append(View()); }
+    void AppendTo(StringBuilder& table) const { table.Append(View()); }
 
     // Takes room for the next n characters, for the caller to fill. A row never comes near the
     // capacity; one that would throws std::length_error.

@@ -1,45 +1,39 @@
 #include "view/string_builder.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace view {
 
 void StringBuilder::AllClear() {
+    std::u16string().swap(text_);
     mTextLength = 0;
-    mBuffer.reset();
     capacity_ = 0;
 }
 
-char16_t* StringBuilder::Reserve(size_t n) {
-    const size_t needed = static_cast<size_t>(mTextLength) + n;
-    if (capacity_ < needed) {
-        // Whole chunks; a piece longer than one chunk gets as many as it needs. The new room is not
-        // filled: only the characters below mTextLength are ever read, and a large allocation's
-        // pages cost nothing until they are written.
-        const size_t chunks = (needed - capacity_ + kChunkSize - 1) / kChunkSize;
-        const size_t capacity = capacity_ + chunks * kChunkSize;
-        auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity);
-        std::copy(mBuffer.get(), mBuffer.get() + mTextLength, buffer.get());
-        mBuffer = std::move(buffer);
-        capacity_ = capacity;
-    }
-    char16_t* at = mBuffer.get() + mTextLength;
-    mTextLength = static_cast<int32_t>(needed);
-    return at;
-}
-
-void StringBuilder::Append(std::u16string_view AppendString) {
-    if (AppendString.empty()) {
-        return;
-    }
-    std::copy(AppendString.begin(), AppendString.end(), Reserve(AppendString.size()));
+void StringBuilder::Grow(size_t n) {
+    // Whole chunks; a piece longer than one chunk gets as many as it needs. Reserving does not fill
+    // the new room: only the characters appended are ever written, and a large allocation's pages
+    // cost nothing until they are.
+    const size_t needed = text_.size() + n;
+    const size_t chunks = (needed - capacity_ + kChunkSize - 1) / kChunkSize;
+    capacity_ += chunks * kChunkSize;
+    text_.reserve(capacity_);
 }
 
 void StringBuilder::AppendAscii(std::string_view ascii) {
-    if (ascii.empty()) {
-        return;
+    Reserve(ascii.size());
+    for (const char c : ascii) {
+        text_.push_back(static_cast<char16_t>(c));
     }
-    std::copy(ascii.begin(), ascii.end(), Reserve(ascii.size()));
+    mTextLength = static_cast<int32_t>(text_.size());
+}
+
+std::u16string StringBuilder::Take() && {
+    std::u16string text;
+    text.swap(text_);
+    mTextLength = 0;
+    capacity_ = 0;
+    return text;
 }
 
 }  // namespace view

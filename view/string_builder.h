@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,22 +21,34 @@ class StringBuilder {
     void AllClear();
 
     // The text appended so far.
-    std::u16string Text() const { return std::u16string(View()); }
-    std::u16string_view View() const {
-        return std::u16string_view(mBuffer.get(), static_cast<size_t>(mTextLength));
-    }
+    std::u16string Text() const { return text_; }
+    std::u16string_view View() const { return text_; }
 
-    void Append(std::u16string_view AppendString);
+    // An empty piece changes nothing: it fits the room there is, also in a builder without a chunk.
+    void Append(std::u16string_view AppendString) {
+        Reserve(AppendString.size());
+        text_.append(AppendString);
+        mTextLength = static_cast<int32_t>(text_.size());
+    }
     // Appends ASCII text (cells, separators, numbers).
     void AppendAscii(std::string_view ascii);
 
-    // Characters allocated (a whole number of chunks).
+    // The text appended so far, handed over without a copy; the builder is left empty.
+    std::u16string Take() &&;
+
+    // Characters reserved for the text: a whole number of chunks.
     size_t Capacity() const { return capacity_; }
 
   private:
-    char16_t* Reserve(size_t n);
+    // Room for n more characters: the reserve grows by whole chunks when the text would outgrow it.
+    void Reserve(size_t n) {
+        if (capacity_ - text_.size() < n) {
+            Grow(n);
+        }
+    }
+    void Grow(size_t n);
 
-    std::unique_ptr<char16_t[]> mBuffer;
+    std::u16string text_;  // exactly the characters appended, in a reserve of at least capacity_
     size_t capacity_ = 0;
 };
 

@@ -25,7 +25,6 @@ TableTick::TableTick(platform::ZentrikApi& zentrik, platform::ViewTimer& timer, 
       device_(device),
       markers_(MarkerTable::FromSettings(device)),
       footer_(platform::Utf8ToUtf16(footer)),
-      text_(header.size() + 2 + RowText::kTypical * rows + footer_.size()),
       colours_(device, zentrik, markers_, rows) {
     text_.Append(header);
     text_.AppendAscii("\r\n");

@@ -20,6 +20,7 @@
 #include "view/markers.h"
 #include "view/row_cells.h"
 #include "view/row_text.h"
+#include "view/string_builder.h"
 #include "view/view_state.h"
 
 namespace view {
@@ -106,7 +107,7 @@ class TableTick {
     const settings::ELM327_Info& device_;
     const MarkerTable markers_;
     std::u16string footer_;
-    TableText text_;
+    StringBuilder text_;  // the tick's own, released with the tick
     ColourPass colours_;
 };
 

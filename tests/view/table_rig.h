@@ -11,6 +11,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapters/receive_state.h"
@@ -237,5 +238,52 @@ void ExpectPeriodPerKind(std::span<const PeriodPerKind> cases, Store store, Peri
         }
     }
 }
+
+// The PC clock's range: an unsigned 32-bit millisecond count that goes round to 0 after 49.7 days.
+inline constexpr double kPcClockWrap = 4294967296.0;
+
+// A row that runs at 100 ms has its last frame at PC time `last`; then the PC clock reads each of
+// `ticks` in turn at a tick, and the row counts as blacked out (its period grey) or not.
+struct SilenceAtTicks {
+    const char* what;
+    double last;
+    std::vector<std::pair<double, bool>> ticks;  // PC time of the tick, blacked out
+};
+
+// Runs every case on a fresh rig: store(rig, frame_time, pc) stores a frame of one row,
+// blackout(rig) gives that row's blackout flag.
+template <typename Rig, typename Store, typename Blackout>
+void ExpectSilenceAtTicks(std::span<const SilenceAtTicks> cases, Store store, Blackout blackout) {
+    for (const SilenceAtTicks& c : cases) {
+        Rig rig;
+        store(rig, 0, c.last - 100);
+        store(rig, 100, c.last);
+        rig.zentrik.now = c.last;
+        rig.Tick();  // the period of 100 ms is shown
+        for (const auto& [now, silent] : c.ticks) {
+            rig.zentrik.now = now;
+            rig.Tick();
+            const std::vector<std::string> grey =
+                silent ? std::vector<std::string>{"rgb(150,150,150)"} : std::vector<std::string>{};
+            std::vector<std::string> colours;
+            for (const std::string& op : rig.AllOps()) {
+                colours.push_back(op.substr(op.find("rgb")));
+            }
+            EXPECT_EQ(static_cast<int>(blackout(rig)), silent ? 1 : 0) << c.what << ", tick at " << now;
+            EXPECT_EQ(colours, grey) << c.what << ", tick at " << now;
+        }
+    }
+}
+
+// Silence across the PC clock's wrap is measured modulo its range, as every time is.
+inline const SilenceAtTicks kSilenceAcrossTheWrap[] = {
+    {"stops before the wrap, judged after it",
+     kPcClockWrap - 100,
+     {{kPcClockWrap - 1, false}, {150, false}, {151, true}, {86'400'000, true}}},
+    {"grey before the wrap stays grey",
+     kPcClockWrap - 1000,
+     {{kPcClockWrap - 1, true}, {0, true}, {500, true}}},
+    {"stops right after the wrap", 200, {{450, false}, {451, true}}},
+};
 
 }  // namespace view_test

@@ -154,6 +154,13 @@ TEST(ExtendedPeriod, BlackoutBoundAndFallingCounter) {
     }
 }
 
+TEST(ExtendedPeriod, BlackoutAcrossThePcClockWrap) {
+    ExpectSilenceAtTicks<ExtendedRig>(
+        kSilenceAcrossTheWrap,
+        [](ExtendedRig& rig, double t, double pc) { rig.Store(0x123, kExt, t, 0, {}, pc); },
+        [](ExtendedRig& rig) { return rig.Record(0x123, kExt).BlackoutON; });
+}
+
 // Fades belong to the key's data slot: a key inserted above moves the row, and its fading byte and
 // late period are drawn on the row's new place with the fade going on where it stood.
 TEST(ExtendedPeriod, FadesFollowTheirKeyWhenKeysAreInsertedAbove) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "view/string_builder.h"
 
 using view::StringBuilder;
@@ -49,4 +52,23 @@ TEST(StringBuilder, PositionsCountCrLfAsTwoAndNulsComeBack) {
     EXPECT_EQ(b.Capacity(), 0u);
     b.Append(u"新");
     EXPECT_EQ(b.Text(), u"新");
+}
+
+// A tick hands its text to the hidden box: the same characters in the same buffer, and the builder
+// starts again from nothing.
+TEST(StringBuilder, TakeHandsTheTextOverWithoutACopy) {
+    StringBuilder b;
+    b.Append(u"ID\r\n");
+    b.AppendAscii("7DF");
+    const char16_t* at = b.View().data();
+    const std::u16string text = std::move(b).Take();
+    EXPECT_EQ(text, u"ID\r\n7DF");
+    EXPECT_EQ(text.data(), at);
+
+    EXPECT_EQ(b.mTextLength, 0);
+    EXPECT_EQ(b.Capacity(), 0u);
+    EXPECT_EQ(b.Text(), u"");
+    b.Append(u"x");
+    EXPECT_EQ(b.Capacity(), size_t{StringBuilder::kChunkSize});
+    EXPECT_EQ(b.Text(), u"x");
 }

@@ -308,6 +308,12 @@ TEST(PeriodColumn, BlackoutBoundAndReturn) {
     EXPECT_EQ(rig.AllOps(), std::vector<std::string>{"text (69,5) rgb(255,0,0)"});
 }
 
+TEST(PeriodColumn, BlackoutAcrossThePcClockWrap) {
+    ExpectSilenceAtTicks<StandardRig>(
+        kSilenceAcrossTheWrap, [](StandardRig& rig, double t, double pc) { rig.Store(0x001, t, 0, {}, pc); },
+        [](StandardRig& rig) { return rig.rx.Record(1).BlackoutON; });
+}
+
 // A late colour that still fades gives way to the blackout colour; with the late colour off the
 // counter still runs, and with the blackout colour off a blacked-out period has no colour.
 TEST(PeriodColumn, LateAndBlackoutEnables) {
