@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QSessionManager>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -476,6 +477,46 @@ TEST(AboutWindow, ShowsTheTitleAndMakerAndHidesOnOk) {
     w.menu_help_version->trigger();  // shown again, the same window
     EXPECT_EQ(w.about_window(), about);
     EXPECT_TRUE(about->isVisible());
+    // A screen reader presses the OK picture, as the mouse clicks it.
+    DoAccessibleAction(about->Img_OK, QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(about->isVisible());
+}
+
+TEST(AboutWindow, MovesWhenDraggedByItsFaceOrItsTextsWithTheLeftButton) {
+    settings::ELM327_Info device;
+    device.Homepage_URL.clear();  // pressing the address opens nothing
+    app::FormVersion about(device);
+    about.show();
+    QSignalSpy address_pressed(about.Lb_URL, &settings::dialogs::PressLabel::clicked);
+    const QPoint face(10, 10);
+    ASSERT_EQ(about.childAt(face), nullptr);
+    struct Case {
+        QWidget* pressed;
+        Qt::MouseButton button;
+        bool moves;
+    };
+    const Case cases[] = {
+        {&about, Qt::LeftButton, true},
+        {about.Lb_App_Title, Qt::LeftButton, true},
+        {about.Lb_copylight, Qt::LeftButton, true},
+        {about.Lb_OK, Qt::LeftButton, true},
+        {about.Lb_URL, Qt::LeftButton, false},
+        {about.PicURL, Qt::LeftButton, false},
+        {&about, Qt::RightButton, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.pressed->objectName().toStdString() + (c.moves ? " moves" : " stays");
+        about.show();
+        about.move(100, 100);
+        const QPoint at = c.pressed == &about ? face : c.pressed->rect().center();
+        const QPoint to = c.pressed->mapToGlobal(at + QPoint(30, 20));
+        QTest::mousePress(c.pressed, c.button, {}, at);
+        QTest::mouseMove(c.pressed, c.pressed->mapFromGlobal(to));
+        QTest::mouseRelease(c.pressed, c.button, {}, c.pressed->mapFromGlobal(to));
+        EXPECT_EQ(about.pos(), c.moves ? QPoint(130, 120) : QPoint(100, 100)) << what;
+        EXPECT_TRUE(about.isVisible()) << what;  // a drag is no click on OK
+    }
+    EXPECT_EQ(address_pressed.count(), 1);  // the address acts on the press
 }
 
 TEST(AboutWindow, OnlyWebAddressesAreOpened) {

@@ -3,6 +3,7 @@
 // from the Tools menu to config.dat and back.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
 #include <QMessageBox>
@@ -295,6 +296,29 @@ TEST(HelpWindow, StandsAboveAndBesideEachDialogThatAsksForItOnTheScreen) {
         EXPECT_EQ(help->pos(), left_at);
         QTest::mouseClick(d->Bt_Cancell, Qt::LeftButton);
         Settle();
+    }
+}
+
+TEST(HelpWindow, EachDialogsPictureOpensItsHelpForAScreenReaderToo) {
+    Bench b;
+    for (const SettingsDialogKind& kind : kSettingsDialogs) {
+        (b.windows.*kind.show)();
+        SettingsDialog* d = kind.loaded(b.windows);
+        ASSERT_NE(d, nullptr);
+        SCOPED_TRACE(d->objectName().toStdString());
+        QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(d->Img_Help_Setting);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->role(), QAccessible::Button);
+        EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("ヘルプ"));
+        ASSERT_NE(picture->actionInterface(), nullptr);
+        picture->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        FormHelp* help = b.windows.help().Window();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_TRUE(help->TB_View->toPlainText().startsWith(QString::fromUtf8(kind.help_title)));
+        d->reject();
+        Settle();
+        EXPECT_FALSE(help->isVisible());
     }
 }
 
@@ -597,10 +621,7 @@ TEST(SettingsDialogs, EveryTextShowsWholeAndEveryControlIsNamedByWhatTheUserRead
         EXPECT_EQ(testing_support::WindowFlaws(*b.windows.option1()), "");
         b.windows.option1()->reject();
         b.windows.ShowOptionLog1();
-        // The second Access option lies below the lower edge of its frame, never seen.
-        EXPECT_EQ(
-            testing_support::WindowFlaws(*b.windows.option_log1(), {QStringLiteral("RB_LogSV_Format_3")}),
-            "");
+        EXPECT_EQ(testing_support::WindowFlaws(*b.windows.option_log1()), "");
         b.windows.option_log1()->reject();
         Settle();
     }
