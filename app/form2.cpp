@@ -1,5 +1,8 @@
 #include "app/form2.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 #include "app/pictures.h"
@@ -34,8 +37,27 @@ Form2::Form2(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint
     SetProgress(0);
 }
 
+void Form2::ShowPainted() {
+    show();
+    // The window system shows a window some time after it is asked to, and until then nothing
+    // painted reaches the screen: wait for it, half a second at most.
+    QTimer give_up;
+    give_up.setSingleShot(true);
+    give_up.start(500);
+    while (!windowHandle()->isExposed() && give_up.isActive()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    repaint();
+}
+
+void Form2::SetMessage(const QString& message) {
+    Lb_msg->setText(message);
+    repaint();
+}
+
 void Form2::SetProgress(double fraction) {
     Pic_ProgressBar[1]->move(Px(ProgressCoverLeft(1770, fraction)), 0);
+    repaint();
 }
 
 }  // namespace app

@@ -13,6 +13,10 @@ class Form2 : public QWidget {
   public:
     explicit Form2(QWidget* parent = nullptr);
 
+    // Each shows at once what it is given, painted before it returns: start-up goes on to work that
+    // may hold up the message pump for long.
+    void ShowPainted();
+    void SetMessage(const QString& message);
     void SetProgress(double fraction);
 
     QLabel* Image1;

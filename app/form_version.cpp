@@ -31,28 +31,31 @@ FormVersion::FormVersion(const settings::ELM327_Info& device, QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    const auto label = [this](const char* name, const QRect& twips) {
-        auto* l = new QLabel(this);
+    const auto place = [](auto* l, const char* name, const QRect& twips) {
         l->setObjectName(QLatin1String(name));
         l->setGeometry(Px(twips));
-        l->installEventFilter(this);
         return l;
     };
-    Lb_App_Title = label("Lb_App_Title", {300, 300, 4080, 360});
+    using settings::dialogs::PressLabel;
+    Lb_App_Title = place(new QLabel(this), "Lb_App_Title", {300, 300, 4080, 360});
     Lb_App_Title->setFont(platform::qt::PGothicFont(12));
-    Lb_copylight = label("Lb_copylight", {300, 840, 4080, 300});
+    Lb_copylight = place(new QLabel(this), "Lb_copylight", {300, 840, 4080, 300});
     Lb_copylight->setWordWrap(true);
-    Lb_URL = label("Lb_URL", {300, 1320, 4080, 240});
+    Lb_URL = place(new PressLabel(this), "Lb_URL", {300, 1320, 4080, 240});
     Lb_URL->setStyleSheet(QStringLiteral("color: #404040;"));
     Lb_URL->setCursor(Qt::PointingHandCursor);
-    PicURL = label("PicURL", {300, 1740, 1620, 270});
+    PicURL = place(new PressLabel(this), "PicURL", {300, 1740, 1620, 270});
     PicURL->setPixmap(BannerPicture());
     PicURL->setCursor(Qt::PointingHandCursor);
     PicURL->setAccessibleName(QStringLiteral("ホームページ"));
-    Img_OK = label("Img_OK", {2985, 2580, 1635, 360});
-    Lb_OK = label("Lb_OK", {2985, 2580, 1635, 360});
+    Img_OK = place(new PressLabel(this), "Img_OK", {2985, 2580, 1635, 360});
+    Img_OK->setAccessibleName(QStringLiteral("OK"));
+    Lb_OK = place(new QLabel(this), "Lb_OK", {2985, 2580, 1635, 360});
     Lb_OK->setText(QStringLiteral("OK"));
     Lb_OK->setAlignment(Qt::AlignCenter);
+    connect(Lb_URL, &PressLabel::clicked, this, [this] { OpenUrl(device_.Homepage_URL); });
+    connect(PicURL, &PressLabel::clicked, this, [] { OpenUrl(kBannerUrl); });
+    connect(Img_OK, &PressLabel::clicked, this, &QWidget::hide);
 
     // The load step: the pictures and texts, once.
     Img_OK->setPixmap(OkButtonPicture());
@@ -76,37 +79,46 @@ void FormVersion::DragMove_Window(int button, const QPoint& global) {
     if (button != 1) {
         return;
     }
-    if (!dragging_) {
-        dragging_ = true;
-        drag_offset_ = global - frameGeometry().topLeft();
-    }
+    dragging_ = true;
     move(global - drag_offset_);
 }
 
-bool FormVersion::eventFilter(QObject* watched, QEvent* event) {
-    auto* mouse = dynamic_cast<QMouseEvent*>(event);
-    if (!mouse) {
-        return QWidget::eventFilter(watched, event);
+void FormVersion::mousePressEvent(QMouseEvent* event) {
+    dragging_ = false;
+    if (event->button() != Qt::LeftButton) {
+        return;
     }
-    const bool link = watched == Lb_URL || watched == PicURL;
-    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-        dragging_ = false;
-        if (watched == Lb_URL) {
-            OpenUrl(device_.Homepage_URL);
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-        if (watched == PicURL && !dragging_) {
-            OpenUrl(kBannerUrl);
-        }
-        if ((watched == Img_OK || watched == Lb_OK) && !dragging_) {
-            hide();
-        }
-        dragging_ = false;
-    } else if (event->type() == QEvent::MouseMove && !link) {
-        // Only the left button alone moves the window.
-        DragMove_Window(mouse->buttons() == Qt::LeftButton ? 1 : 0, mouse->globalPosition().toPoint());
+    QWidget* at = childAt(event->position().toPoint());
+    pressed_ = at ? at : this;
+    drag_offset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    if (pressed_ == Lb_URL) {
+        Lb_URL->click();
     }
-    return QWidget::eventFilter(watched, event);
+}
+
+void FormVersion::mouseMoveEvent(QMouseEvent* event) {
+    // The face and the texts on it move the window, the links do not; only the left button alone
+    // moves it.
+    if (pressed_ && pressed_ != Lb_URL && pressed_ != PicURL) {
+        DragMove_Window(event->buttons() == Qt::LeftButton ? 1 : 0, event->globalPosition().toPoint());
+    }
+}
+
+void FormVersion::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    QWidget* at = childAt(event->position().toPoint());
+    // A click: released where it was pressed, without moving the window.
+    if (!dragging_ && pressed_ && pressed_ == (at ? at : this)) {
+        if (pressed_ == PicURL) {
+            PicURL->click();
+        } else if (pressed_ == Img_OK || pressed_ == Lb_OK) {
+            Img_OK->click();
+        }
+    }
+    pressed_ = nullptr;
+    dragging_ = false;
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <string>
 
+#include "settings/dialogs/dialog_widgets.h"
 #include "settings/elm327_info.h"
 
 namespace app {
@@ -24,18 +25,22 @@ class FormVersion : public QWidget {
 
     QLabel* Lb_App_Title;
     QLabel* Lb_copylight;
-    QLabel* Lb_URL;
-    QLabel* PicURL;
-    QLabel* Img_OK;
+    settings::dialogs::PressLabel* Lb_URL;
+    settings::dialogs::PressLabel* PicURL;
+    settings::dialogs::PressLabel* Img_OK;
     QLabel* Lb_OK;
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The labels leave the mouse to the window, which tells them apart by where the button went down.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
     void DragMove_Window(int button, const QPoint& global);
     const settings::ELM327_Info& device_;
+    QWidget* pressed_ = nullptr;  // where the left button went down, while it is held
     QPoint drag_offset_;
     bool dragging_ = false;
 };

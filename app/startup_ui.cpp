@@ -37,13 +37,13 @@ void Form1::ShowProgressWindow(const std::string& message) {
         form2_ = std::make_unique<Form2>();
         form2_->setWindowTitle(windowTitle());
     }
-    form2_->Lb_msg->setText(Q(message));
+    form2_->SetMessage(Q(message));
     form2_->SetProgress(0);
-    form2_->show();
+    form2_->ShowPainted();
 }
 
 void Form1::SetProgressMessage(const std::string& message) {
-    form2_->Lb_msg->setText(Q(message));
+    form2_->SetMessage(Q(message));
 }
 
 void Form1::SetProgress(double fraction) {

@@ -53,13 +53,12 @@ void StoreOption1(const Option1Controls& c, ELM327_Info& d) {
     for (int16_t i = 0; i <= LastRow(d.t_DisableID_MAX); ++i) {
         const ExclusionRowControls& row = c.exclusion[static_cast<size_t>(i)];
         d.t_DisableID_ON(i) = row.CB_DisableID ? 1 : 0;
-        // A box that holds no hexadecimal number, the empty one included, keeps the range as it
-        // was: read as 0, it would silently exclude everything from identifier 0 on.
-        const std::optional<int64_t> first = ReadHexNumber(row.TB_DisableID_Start);
-        const std::optional<int64_t> last = ReadHexNumber(row.TB_DisableID_End);
-        if (first && last && IsId(*first) && IsId(*last) && *first <= *last) {
-            d.t_DisableID_Start(i) = static_cast<int32_t>(*first);
-            d.t_DisableID_End(i) = static_cast<int32_t>(*last);
+        // A box that holds no hexadecimal number, the empty one included, counts as 0.
+        const int64_t first = ReadHexNumber(row.TB_DisableID_Start).value_or(0);
+        const int64_t last = ReadHexNumber(row.TB_DisableID_End).value_or(0);
+        if (IsId(first) && IsId(last) && first <= last) {
+            d.t_DisableID_Start(i) = static_cast<int32_t>(first);
+            d.t_DisableID_End(i) = static_cast<int32_t>(last);
         }
     }
     d.t_Save_ID_DisableMode = c.CB_Save_ID_DisableMode ? 1 : 0;

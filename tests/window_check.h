@@ -1,6 +1,7 @@
 // What a user sees of a window, checked widget by widget: every text whole in its widget, no
-// control cut by the edge of what holds it, no two controls over each other, and every control
-// named for assistive technology by the text the user reads beside it.
+// control cut by the edge of what holds it, no two controls over each other, every control
+// named for assistive technology by the text the user reads beside it, and every control that
+// the mouse clicks pressed by assistive technology too.
 #pragma once
 
 #include <QAbstractButton>
@@ -208,13 +209,19 @@ inline bool OverlayAllowed(const QWidget* a, const QWidget* b) {
     return false;
 }
 
-inline void Walk(const QWidget* parent, const QStringList& unseen, std::vector<std::string>& flaws) {
+inline void Walk(const QWidget* parent, std::vector<std::string>& flaws) {
     std::vector<QWidget*> seen;
     for (QWidget* w : Children(parent)) {
-        if ((!Container(w) && !Shown(w)) || unseen.contains(w->objectName())) {
+        if (!Container(w) && !Shown(w)) {
             continue;
         }
         const QRect inside = w->geometry() & parent->rect();
+        if (inside.isEmpty()) {
+            // Qt reports every widget that is not hidden as showing.
+            flaws.push_back(Where(w).toStdString() + ": out of sight beyond the edge of " +
+                            Where(parent).toStdString() + ", yet not hidden");
+            continue;
+        }
         if (inside != w->geometry()) {
             flaws.push_back(Where(w).toStdString() + ": cut by the edge of " + Where(parent).toStdString() +
                             " (" + Size(inside.size()) + " of " + Size(w->size()) + " shown)");
@@ -237,15 +244,24 @@ inline void Walk(const QWidget* parent, const QStringList& unseen, std::vector<s
         }
         seen.push_back(w);
         if (Container(w)) {
-            Walk(w, unseen, flaws);
+            Walk(w, flaws);
         }
     }
 }
 
+// The controls a user clicks: buttons, widgets that report clicks (a frame only when it has a
+// check box), and those that show the hand.
+inline bool Clicked(const QWidget* w) {
+    if (const auto* frame = qobject_cast<const QGroupBox*>(w)) {
+        return frame->isCheckable();
+    }
+    return qobject_cast<const QAbstractButton*>(w) || w->metaObject()->indexOfSignal("clicked()") >= 0 ||
+           (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor);
+}
+
 // The controls a user works with: those that take the focus, take drops or are clicked.
 inline bool Control(const QWidget* w) {
-    return (w->focusPolicy() & Qt::TabFocus) || w->acceptDrops() ||
-           (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor);
+    return (w->focusPolicy() & Qt::TabFocus) || w->acceptDrops() || Clicked(w);
 }
 
 inline void Controls(const QWidget* parent, std::vector<const QWidget*>& out) {
@@ -262,11 +278,11 @@ inline void Controls(const QWidget* parent, std::vector<const QWidget*>& out) {
 }  // namespace window_check_detail
 
 // Every text that does not show whole in the window as it is now, every control cut by the edge of
-// what holds it and every two controls over each other; empty when the window shows all. The
-// unseen controls (by objectName) are placed out of sight on purpose.
-inline std::vector<std::string> TextFlaws(const QWidget& window, const QStringList& unseen = {}) {
+// what holds it, every control out of sight that is not hidden, and every two controls over each
+// other; empty when the window shows all.
+inline std::vector<std::string> TextFlaws(const QWidget& window) {
     std::vector<std::string> flaws;
-    window_check_detail::Walk(&window, unseen, flaws);
+    window_check_detail::Walk(&window, flaws);
     return flaws;
 }
 
@@ -277,8 +293,8 @@ inline QString AccessibleName(const QWidget* w) {
 }
 
 // Every control of the window without an accessible name, named otherwise than by its caption or
-// the label that names it, or named like another control beside it; empty when all are found by
-// what the user reads.
+// the label that names it, or named like another control beside it, and every frame not named by
+// its own caption; empty when all are found by what the user reads.
 inline std::vector<std::string> NameFlaws(const QWidget& window) {
     using namespace window_check_detail;
     std::vector<const QWidget*> controls;
@@ -330,17 +346,46 @@ inline std::vector<std::string> NameFlaws(const QWidget& window) {
                             "\"");
         }
     }
+    for (const QGroupBox* frame : window.findChildren<QGroupBox*>()) {
+        const QString caption = StripAmp(frame->title()).trimmed();
+        if (!frame->isHidden() && !caption.isEmpty() && AccessibleName(frame).trimmed() != caption) {
+            flaws.push_back(Where(frame).toStdString() + ": named \"" + AccessibleName(frame).toStdString() +
+                            "\", not by its caption");
+        }
+    }
     return flaws;
 }
 
-// Both lists, one flaw a line: empty when the window shows every text whole and names every control.
-inline std::string WindowFlaws(const QWidget& window, const QStringList& unseen = {}) {
-    std::string all;
-    for (const std::string& flaw : TextFlaws(window, unseen)) {
-        all += flaw + "\n";
+// Every enabled control the mouse clicks that assistive technology cannot press (or toggle); empty
+// when a screen reader can use all that the mouse can.
+inline std::vector<std::string> ActionFlaws(const QWidget& window) {
+    using namespace window_check_detail;
+    std::vector<const QWidget*> controls;
+    Controls(&window, controls);
+    std::vector<std::string> flaws;
+    for (const QWidget* w : controls) {
+        if (!Clicked(w) || !w->isEnabled()) {
+            continue;
+        }
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(w));
+        const QStringList actions =
+            iface && iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
+        if (!actions.contains(QAccessibleActionInterface::pressAction()) &&
+            !actions.contains(QAccessibleActionInterface::toggleAction())) {
+            flaws.push_back(Where(w).toStdString() + ": clicked with the mouse, but no press action");
+        }
     }
-    for (const std::string& flaw : NameFlaws(window)) {
-        all += flaw + "\n";
+    return flaws;
+}
+
+// The three lists, one flaw a line: empty when the window shows every text whole, names every
+// control and lets assistive technology use every control the mouse can.
+inline std::string WindowFlaws(const QWidget& window) {
+    std::string all;
+    for (const auto& list : {TextFlaws(window), NameFlaws(window), ActionFlaws(window)}) {
+        for (const std::string& flaw : list) {
+            all += flaw + "\n";
+        }
     }
     return all;
 }

@@ -1,6 +1,7 @@
 #include "settings/dialogs/dialog_widgets.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QColorDialog>
 #include <QMouseEvent>
 #include <QStyle>
@@ -28,9 +29,45 @@ std::optional<int32_t> ChooseColorValue(QWidget* parent) {
     return static_cast<int32_t>(platform::qt::ToColorValue(color));
 }
 
+// A pressed label as assistive technology sees it: a button with one action, the press.
+class PressAccessible : public QAccessibleWidget {
+  public:
+    explicit PressAccessible(PressLabel* label) : QAccessibleWidget(label, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        QString text = QAccessibleWidget::text(t);
+        if (text.isEmpty() && t == QAccessible::Name) {
+            text = static_cast<const PressLabel*>(widget())->text();
+        }
+        return text;
+    }
+    QStringList actionNames() const override {
+        return widget()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && widget()->isEnabled()) {
+            static_cast<PressLabel*>(widget())->click();
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* PressFactory(const QString&, QObject* object) {
+    if (auto* label = qobject_cast<PressLabel*>(object)) {
+        return new PressAccessible(label);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-PictureLabel::PictureLabel(const QPixmap& picture, QWidget* parent) : QLabel(parent) {
+PressLabel::PressLabel(QWidget* parent) : QLabel(parent) {
+    // Asked with the most derived class first, the factory answers for every PressLabel before
+    // Qt's own answers for QLabel. Installing it again changes nothing.
+    QAccessible::installFactory(&PressFactory);
+}
+
+PictureLabel::PictureLabel(const QPixmap& picture, QWidget* parent) : PressLabel(parent) {
     setPixmap(picture);
     setCursor(Qt::PointingHandCursor);
 }
@@ -38,7 +75,7 @@ PictureLabel::PictureLabel(const QPixmap& picture, QWidget* parent) : QLabel(par
 void PictureLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        emit clicked();
+        click();
     }
 }
 
@@ -78,7 +115,12 @@ void SetGroupIndex(QButtonGroup& group, int index) {
 }
 
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
-    return Place(new QGroupBox(caption, parent), name, place);
+    auto* frame = Place(new QGroupBox(caption, parent), name, place);
+    // Left unnamed, a frame inside another would be named by the outer frame's caption.
+    if (!caption.trimmed().isEmpty()) {
+        frame->setAccessibleName(caption);
+    }
+    return frame;
 }
 
 QRadioButton* MakeOption(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {

@@ -19,14 +19,26 @@
 
 namespace settings::dialogs {
 
-// A picture that reports a click of the left button.
-class PictureLabel : public QLabel {
+// A label, a picture or a text, that the user presses. Assistive technology finds it as a button
+// named by its accessible name, else by its text, and presses it with its press action, which
+// reports a click; what the mouse does with it is left to its window.
+class PressLabel : public QLabel {
     Q_OBJECT
   public:
-    PictureLabel(const QPixmap& picture, QWidget* parent);
+    explicit PressLabel(QWidget* parent);
+
+    // Reports a click, as the press action does.
+    void click() { emit clicked(); }
 
   signals:
     void clicked();
+};
+
+// A picture that reports a click of the left button, and the press of assistive technology.
+class PictureLabel : public PressLabel {
+    Q_OBJECT
+  public:
+    PictureLabel(const QPixmap& picture, QWidget* parent);
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -59,7 +59,8 @@ QRect BesideRect(const QRect& other, const QSize& size, const QSize& minimum, co
     return placed;
 }
 
-FormHelp::FormHelp(const ELM327_Info& device, QWidget* parent) : QWidget(parent, Qt::Window) {
+FormHelp::FormHelp(const ELM327_Info& device, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FormHelp"));
     TB_View = new QPlainTextEdit(this);
     TB_View->setObjectName(QStringLiteral("TB_View"));
@@ -98,16 +99,16 @@ void FormHelp::PlaceBeside(const QWidget& dialog) {
     move(placed.topLeft());
 }
 
-void HelpWizard::Help_Show(int32_t kind, const QWidget* dialog) {
+void HelpWizard::Help_Show(int32_t kind, QWidget* dialog) {
     if (kind < 1 || kind > 3) {
         return;
     }
-    const bool first = !form_;
-    if (first) {
+    if (!form_) {
         form_ = std::make_unique<FormHelp>(device_);
     }
-    if (dialog && (first || form_->frameGeometry().intersects(dialog->frameGeometry()))) {
+    if (dialog && (beside_ != dialog || form_->frameGeometry().intersects(dialog->frameGeometry()))) {
         form_->PlaceBeside(*dialog);
+        beside_ = dialog;
     }
     form_->show();
     form_->raise();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <cstdint>
@@ -17,7 +18,8 @@ namespace settings::dialogs {
 // where no side has even that, into the corner of the area.
 QRect BesideRect(const QRect& other, const QSize& size, const QSize& minimum, const QRect& area);
 
-// A modeless window that shows one help text beside the dialog that asked for it.
+// A modeless window that shows one help text beside the dialog that asked for it, above every
+// other window.
 class FormHelp : public QWidget {
     Q_OBJECT
   public:
@@ -37,10 +39,10 @@ class HelpWizard {
     explicit HelpWizard(const ELM327_Info& device) : device_(device) {}
 
     // Kind 1, 2 or 3: shows the window with the help of the common settings, of the exclusion and
-    // marker settings or of the log settings. Any other kind does nothing. The window opens beside
-    // the dialog that asks for it, and goes beside it again when it would cover it; otherwise it
-    // stays where the user left it.
-    void Help_Show(int32_t kind, const QWidget* dialog = nullptr);
+    // marker settings or of the log settings. Any other kind does nothing. The window stands beside
+    // the dialog that asks for it when another dialog (or none) asked before, and goes beside it
+    // again when it would cover it; otherwise it stays where the user left it.
+    void Help_Show(int32_t kind, QWidget* dialog = nullptr);
 
     // Hides the window when it is showing.
     void Hide();
@@ -54,6 +56,7 @@ class HelpWizard {
   private:
     const ELM327_Info& device_;
     std::unique_ptr<FormHelp> form_;
+    QPointer<QWidget> beside_;  // the dialog the window was last placed beside
 };
 
 }  // namespace settings::dialogs

@@ -57,7 +57,7 @@ StatusBox ShownStatus(const QLineEdit* box) {
 // as the member it is kept in. Returns the options' group.
 QButtonGroup* MakeFolderControls(QGroupBox* frame, const char* options_name, QRadioButton* (&options)[3],
                                  const char* box_name, QLineEdit*& box, const char* folder_name,
-                                 PictureLabel*& folder, const char* words_name, PictureLabel*& words) {
+                                 QLabel*& folder, const char* words_name, QLabel*& words) {
     auto* group = new QButtonGroup(frame);
     for (int i = 0; i < 3; ++i) {
         options[i] =
@@ -65,12 +65,10 @@ QButtonGroup* MakeFolderControls(QGroupBox* frame, const char* options_name, QRa
         group->addButton(options[i], i);
     }
     const int width = frame->width();
-    words = new PictureLabel(DropFolderPicture(), frame);
-    words->setObjectName(QLatin1String(words_name));
-    words->setGeometry(36, 67, width - 44, 13);
-    folder = new PictureLabel(FolderPicture(), frame);
-    folder->setObjectName(QLatin1String(folder_name));
-    folder->setGeometry(8, 81, 22, 20);
+    words = MakeLabel(frame, QLatin1String(words_name), {}, {36, 67, width - 44, 13});
+    words->setPixmap(DropFolderPicture());
+    folder = MakeLabel(frame, QLatin1String(folder_name), {}, {8, 81, 22, 20});
+    folder->setPixmap(FolderPicture());
     box = MakeBox(frame, QLatin1String(box_name), {34, 81, width - 44, 20});
     box->setReadOnly(true);
     box->setAccessibleName(QStringLiteral("保存先のフォルダ"));
@@ -135,9 +133,10 @@ FormOptionLog1::FormOptionLog1(ELM327_Info& device, QWidget& main_window, HelpWi
                                     QStringLiteral("xlsx形式 （2007以降）"), {76, 17, 136, 18});
     spreadsheet_formats->addButton(RB_Excel_Format[0], 0);
     spreadsheet_formats->addButton(RB_Excel_Format[1], 1);
-    // Below the frame's lower edge, so never seen.
+    // Below the frame's lower edge, so never seen; hidden, so not reported as shown either.
     RB_LogSV_Format[3] = MakeOption(GB_Excel_Format, Name("RB_LogSV_Format", 3),
                                     QString::fromUtf8(kLogFormats[2]), {10, 48, 200, 18});
+    RB_LogSV_Format[3]->hide();
     RB_LogSV_Format[3]->setAutoExclusive(false);
     RB_LogSV_Format[2]->setEnabled(false);
     RB_LogSV_Format[3]->setEnabled(false);

@@ -24,8 +24,8 @@ class FormOptionLog1 : public SettingsDialog {
     QGroupBox* Frame2;
     QRadioButton* RB_SaveFilePath[3];
     QLineEdit* TB_SaveFilePath;
-    PictureLabel* Img_save_folder;
-    PictureLabel* Img_save_folder_path;
+    QLabel* Img_save_folder;
+    QLabel* Img_save_folder_path;
     QCheckBox* CB_LogFile_Enable;
     QGroupBox* Frame4;
     QGroupBox* GB_LogSave_Format;
@@ -35,8 +35,8 @@ class FormOptionLog1 : public SettingsDialog {
     QGroupBox* GB_LogSave_path;
     QRadioButton* RB_LogSaveFilePath[3];
     QLineEdit* TB_LogSaveFilePath;
-    PictureLabel* Img_Log_save_folder;
-    PictureLabel* Img_Log_save_folder_path;
+    QLabel* Img_Log_save_folder;
+    QLabel* Img_Log_save_folder_path;
     QLabel* Label1;
     QLineEdit* TB_Excel_Status;
     QLineEdit* TB_Excel_Ver;

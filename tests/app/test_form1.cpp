@@ -7,15 +7,19 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QSessionManager>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iomanip>
 #include <map>
 
 #include "app/form1.h"
 #include "app/formterms.h"
+#include "app/twips.h"
 #include "platform/qt/end_requests.h"
 #include "program_folder.h"
 #include "settings/setting_file.h"
@@ -476,6 +480,46 @@ TEST(AboutWindow, ShowsTheTitleAndMakerAndHidesOnOk) {
     w.menu_help_version->trigger();  // shown again, the same window
     EXPECT_EQ(w.about_window(), about);
     EXPECT_TRUE(about->isVisible());
+    // A screen reader presses the OK picture, as the mouse clicks it.
+    DoAccessibleAction(about->Img_OK, QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(about->isVisible());
+}
+
+TEST(AboutWindow, MovesWhenDraggedByItsFaceOrItsTextsWithTheLeftButton) {
+    settings::ELM327_Info device;
+    device.Homepage_URL.clear();  // pressing the address opens nothing
+    app::FormVersion about(device);
+    about.show();
+    QSignalSpy address_pressed(about.Lb_URL, &settings::dialogs::PressLabel::clicked);
+    const QPoint face(10, 10);
+    ASSERT_EQ(about.childAt(face), nullptr);
+    struct Case {
+        QWidget* pressed;
+        Qt::MouseButton button;
+        bool moves;
+    };
+    const Case cases[] = {
+        {&about, Qt::LeftButton, true},
+        {about.Lb_App_Title, Qt::LeftButton, true},
+        {about.Lb_copylight, Qt::LeftButton, true},
+        {about.Lb_OK, Qt::LeftButton, true},
+        {about.Lb_URL, Qt::LeftButton, false},
+        {about.PicURL, Qt::LeftButton, false},
+        {&about, Qt::RightButton, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.pressed->objectName().toStdString() + (c.moves ? " moves" : " stays");
+        about.show();
+        about.move(100, 100);
+        const QPoint at = c.pressed == &about ? face : c.pressed->rect().center();
+        const QPoint to = c.pressed->mapToGlobal(at + QPoint(30, 20));
+        QTest::mousePress(c.pressed, c.button, {}, at);
+        QTest::mouseMove(c.pressed, c.pressed->mapFromGlobal(to));
+        QTest::mouseRelease(c.pressed, c.button, {}, c.pressed->mapFromGlobal(to));
+        EXPECT_EQ(about.pos(), c.moves ? QPoint(130, 120) : QPoint(100, 100)) << what;
+        EXPECT_TRUE(about.isVisible()) << what;  // a drag is no click on OK
+    }
+    EXPECT_EQ(address_pressed.count(), 1);  // the address acts on the press
 }
 
 TEST(AboutWindow, OnlyWebAddressesAreOpened) {
@@ -491,4 +535,59 @@ TEST(ProgressWindow, CoverEdgeFollowsTheFractionRoundedHalfToEven) {
     for (const auto& [fraction, left] : cases) {
         EXPECT_EQ(app::ProgressCoverLeft(1770, fraction), left) << fraction;
     }
+}
+
+// What the progress window shows each time a part of it is painted: the left edge of the cover and
+// the message.
+class ProgressPaints : public QObject {
+  public:
+    ProgressPaints() { qApp->installEventFilter(this); }
+    ~ProgressPaints() override { qApp->removeEventFilter(this); }
+    std::vector<std::string> shown;  // "<left edge> <message>"
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            if (auto* form = qobject_cast<app::Form2*>(static_cast<QWidget*>(watched)->window())) {
+                shown.push_back(std::to_string(form->Pic_ProgressBar[1]->x()) + " " +
+                                form->Lb_msg->text().toStdString());
+            }
+        }
+        return false;
+    }
+};
+
+TEST(ProgressWindow, IsPaintedWhenShownAndAtEachStepOfASlowSearch) {
+    // The bench reads its log on the first driver call, in the search for CANUSB adapters: a long
+    // log holds that step up, with nothing pumped in between.
+    const fs::path folder =
+        AcceptedFolder("gui-progress", std::string(testing_support::kOneOfEach) + "log quiet frames.log\n");
+    {
+        std::ofstream log(folder / "drivers/frames.log");
+        for (int i = 0; i < 200000; ++i) {
+            log << "(1700000000." << std::setw(6) << std::setfill('0') << i
+                << ") can0 123#1122334455667788\n";
+        }
+    }
+    ProgressPaints paints;
+    app::Form1 w(folder);
+    ASSERT_TRUE(w.Load());
+    // Each state in turn, painted as soon as it is set: the first one before the search starts.
+    std::vector<std::string> painted;
+    for (const std::string& state : paints.shown) {
+        if (painted.empty() || painted.back() != state) {
+            painted.push_back(state);
+        }
+    }
+    const auto state = [](double fraction, const char* message) {
+        return std::to_string(app::Px(app::ProgressCoverLeft(1770, fraction))) + " " + message;
+    };
+    const char* searching = "デバイスの初期処理中";
+    const char* judging = "検索結果の判断処理中";
+    const std::vector<std::string> expected = {
+        state(0, searching),    state(0.15, searching), state(0.30, searching),
+        state(0.40, searching), state(0.45, searching), state(0.45, judging),
+        state(0.60, judging),   state(0.70, judging),   state(0.80, judging),
+    };
+    EXPECT_EQ(painted, expected);
 }

@@ -226,17 +226,19 @@ TEST(Option1Rules, ExclusionRangesAreStoredOnlyAsValidPairs) {
         // Blanks around the digits are passed over: the range is the one the boxes show.
         {" 100", "200", 0x100, 0x200},
         {"100 ", "\t200\t", 0x100, 0x200},
-        // Anything else that is not a hexadecimal number keeps the range; none counts as 0.
-        {"", "7FF", kKept, kKept},
-        {"  ", "7FF", kKept, kKept},
-        {"100", "", kKept, kKept},
-        {"0x100", "200", kKept, kKept},
-        {"1G0", "200", kKept, kKept},
-        {"1 0", "200", kKept, kKept},
-        {"-1", "5", kKept, kKept},
-        {"+1", "5", kKept, kKept},
-        {"７ＦＦ", "7FF", kKept, kKept},  // full-width 7FF
-        {"xyz", "10", kKept, kKept},
+        // Anything else that is not a hexadecimal number counts as 0, and the pair is judged so.
+        {"", "7FF", 0, 0x7FF},
+        {"  ", "7FF", 0, 0x7FF},
+        {"", "", 0, 0},
+        {"0x100", "200", 0, 0x200},
+        {"1G0", "200", 0, 0x200},
+        {"1 0", "200", 0, 0x200},
+        {"-1", "5", 0, 5},
+        {"+1", "5", 0, 5},
+        {"７ＦＦ", "7FF", 0, 0x7FF},  // full-width 7FF
+        {"xyz", "10", 0, 0x10},
+        {"100", "", kKept, kKept},  // 0x100 to 0: reversed
+        {"xyz", "20000000", kKept, kKept},
     };
     for (const Case& c : cases) {
         for (int16_t row : {0, 7}) {
@@ -345,8 +347,8 @@ TEST(Option1Rules, FillShowsShortIdentifiersAndStoresEnablesAlways) {
     EXPECT_TRUE(stored == d);
 
     // An invalid range keeps the range but not the enable, the log option or the colours.
-    shown.exclusion[0] = {false, "zz", "yy"};
-    shown.exclusion[2] = {true, "", "200"};
+    shown.exclusion[0] = {false, "7FF", "100"};
+    shown.exclusion[2] = {true, "200", "zz"};
     shown.CB_Save_ID_DisableMode = false;
     shown.marker[7].Bt_MarkerColor_Dialog = 0x0000FF;
     shown.marker[7].CB_MsgMarker = false;

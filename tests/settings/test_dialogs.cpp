@@ -3,6 +3,7 @@
 // from the Tools menu to config.dat and back.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <fstream>
 
 #include "app/form1.h"
@@ -57,6 +59,22 @@ void AnswerColorDialog(std::optional<QColor> pick, int tries = 200) {
 int32_t ColorValue(int r, int g, int b) {
     return r + 256 * g + 65536 * b;
 }
+
+// The three settings dialogs: how the Tools menu opens each, the dialog while it is loaded, and the
+// title line of its help.
+struct SettingsDialogKind {
+    void (SettingsWindows::*show)();
+    SettingsDialog* (*loaded)(const SettingsWindows&);
+    const char* help_title;
+};
+const SettingsDialogKind kSettingsDialogs[] = {
+    {&SettingsWindows::ShowCommonSetting,
+     [](const SettingsWindows& w) -> SettingsDialog* { return w.common_setting(); }, "- 共通設定 -"},
+    {&SettingsWindows::ShowOption1, [](const SettingsWindows& w) -> SettingsDialog* { return w.option1(); },
+     "- 拡張機能１ -"},
+    {&SettingsWindows::ShowOptionLog1,
+     [](const SettingsWindows& w) -> SettingsDialog* { return w.option_log1(); }, "- ログ機能 -"},
+};
 
 // Lets the unloaded dialogs go.
 void Settle() {
@@ -215,7 +233,7 @@ TEST(HelpWindow, ShowsTheTextOfTheKindAndStaysWhereTheUserLeftIt) {
     FormHelp* help = b.windows.help().Window();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
-    EXPECT_FALSE(help->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(help->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(help->windowTitle(), Title(b.device, "　　ヘルプ"));
     EXPECT_TRUE(help->TB_View->isReadOnly());
     EXPECT_TRUE(help->TB_View->toPlainText().startsWith(QStringLiteral("- 共通設定 -")));
@@ -239,36 +257,68 @@ TEST(HelpWindow, ShowsTheTextOfTheKindAndStaysWhereTheUserLeftIt) {
     EXPECT_EQ(b.windows.help().Window(), help);
 }
 
-TEST(HelpWindow, OpensBesideItsDialogOnTheScreenAndGoesBesideItAgainWhenItWouldCoverIt) {
+TEST(HelpWindow, StandsAboveAndBesideEachDialogThatAsksForItOnTheScreen) {
     Bench b;
-    const std::pair<void (SettingsWindows::*)(), SettingsDialog* (*)(const SettingsWindows&)> dialogs[] = {
-        {&SettingsWindows::ShowCommonSetting,
-         [](const SettingsWindows& w) -> SettingsDialog* { return w.common_setting(); }},
-        {&SettingsWindows::ShowOption1,
-         [](const SettingsWindows& w) -> SettingsDialog* { return w.option1(); }},
-        {&SettingsWindows::ShowOptionLog1,
-         [](const SettingsWindows& w) -> SettingsDialog* { return w.option_log1(); }},
+    const auto expect_beside = [](const FormHelp& help, const QWidget& dialog) {
+        const QRect h = help.frameGeometry();
+        const QRect d = dialog.frameGeometry();
+        EXPECT_TRUE(help.isVisible());
+        EXPECT_TRUE(help.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(help.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(h.intersects(d));
+        EXPECT_TRUE(h.adjusted(-1, -1, 1, 1).intersects(d));  // edge to edge
+        EXPECT_TRUE(dialog.screen()->availableGeometry().contains(h));
     };
-    for (const auto& [show, loaded] : dialogs) {
-        (b.windows.*show)();
-        SettingsDialog* d = loaded(b.windows);
+    for (const SettingsDialogKind& kind : kSettingsDialogs) {
+        (b.windows.*kind.show)();
+        SettingsDialog* d = kind.loaded(b.windows);
         ASSERT_NE(d, nullptr);
         SCOPED_TRACE(d->objectName().toStdString());
-        for (const QPoint& corner : {d->pos(), QPoint(0, 0)}) {
-            d->move(corner);
-            if (FormHelp* help = b.windows.help().Window()) {
-                help->move(corner);  // over the dialog
-            }
-            QTest::mouseClick(d->Img_Help_Setting, Qt::LeftButton);
-            FormHelp* help = b.windows.help().Window();
-            ASSERT_NE(help, nullptr);
-            EXPECT_TRUE(help->isVisible());
-            EXPECT_FALSE(help->windowFlags() & Qt::WindowStaysOnTopHint);
-            EXPECT_FALSE(help->frameGeometry().intersects(d->frameGeometry()));
-            EXPECT_TRUE(d->screen()->availableGeometry().contains(help->frameGeometry()));
+        // The help of the dialog before, left by the user away from this one, comes beside it.
+        if (FormHelp* help = b.windows.help().Window()) {
+            help->move(d->frameGeometry().bottomRight() + QPoint(50, 50));
         }
+        QTest::mouseClick(d->Img_Help_Setting, Qt::LeftButton);
+        FormHelp* help = b.windows.help().Window();
+        ASSERT_NE(help, nullptr);
+        expect_beside(*help, *d);
+        // Over the dialog, it goes beside it again.
+        d->move(0, 0);
+        help->move(0, 0);
+        QTest::mouseClick(d->Img_Help_Setting, Qt::LeftButton);
+        expect_beside(*help, *d);
+        // Closed and moved by the user off the dialog, it comes back where the user left it.
+        QTest::mouseClick(help->Bt_Close, Qt::LeftButton);
+        const QPoint left_at = d->frameGeometry().bottomRight() + QPoint(5, 5);
+        help->move(left_at);
+        QTest::mouseClick(d->Img_Help_Setting, Qt::LeftButton);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(help->pos(), left_at);
         QTest::mouseClick(d->Bt_Cancell, Qt::LeftButton);
         Settle();
+    }
+}
+
+TEST(HelpWindow, EachDialogsPictureOpensItsHelpForAScreenReaderToo) {
+    Bench b;
+    for (const SettingsDialogKind& kind : kSettingsDialogs) {
+        (b.windows.*kind.show)();
+        SettingsDialog* d = kind.loaded(b.windows);
+        ASSERT_NE(d, nullptr);
+        SCOPED_TRACE(d->objectName().toStdString());
+        QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(d->Img_Help_Setting);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->role(), QAccessible::Button);
+        EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("ヘルプ"));
+        ASSERT_NE(picture->actionInterface(), nullptr);
+        picture->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        FormHelp* help = b.windows.help().Window();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_TRUE(help->TB_View->toPlainText().startsWith(QString::fromUtf8(kind.help_title)));
+        d->reject();
+        Settle();
+        EXPECT_FALSE(help->isVisible());
     }
 }
 
@@ -571,10 +621,7 @@ TEST(SettingsDialogs, EveryTextShowsWholeAndEveryControlIsNamedByWhatTheUserRead
         EXPECT_EQ(testing_support::WindowFlaws(*b.windows.option1()), "");
         b.windows.option1()->reject();
         b.windows.ShowOptionLog1();
-        // The second Access option lies below the lower edge of its frame, never seen.
-        EXPECT_EQ(
-            testing_support::WindowFlaws(*b.windows.option_log1(), {QStringLiteral("RB_LogSV_Format_3")}),
-            "");
+        EXPECT_EQ(testing_support::WindowFlaws(*b.windows.option_log1()), "");
         b.windows.option_log1()->reject();
         Settle();
     }
