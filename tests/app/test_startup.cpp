@@ -148,19 +148,25 @@ TEST(Startup, TermsAlreadyAcceptedSkipTheWindowAndOtherValuesEndTheProgram) {
     }
 }
 
-TEST(Startup, RemovesTheTemporaryFilesOfASaveThatWasKilled) {
+TEST(Startup, RemovesTheTemporaryFilesOfASaveThatWasKilledAndKeepsTheUsersCopies) {
     const fs::path folder = MakeProgramFolder("startup-unfinished", testing_support::kOneOfEach);
     settings::ELM327_Info accepted;
     accepted.t_TERMS_OF_USE = 1;
     ASSERT_TRUE(settings::Setting_Save(accepted, folder));
-    std::ofstream(folder / "config.dat.q7Xa2Z") << "half a record";
-    std::ofstream(folder / "lglist.dat.00AbZz") << "{\\rtf1";
-    std::ofstream(folder / "notes.txt") << "the user's";
+    std::ofstream(folder / ".config.dat.tesmaro-save-q7Xa2Z") << "half a record";
+    std::ofstream(folder / ".lglist.dat.tesmaro-save-00AbZz") << "{\\rtf1";
+    const char* users[] = {"config.dat.backup", "config.dat.old123", "lglist.dat.before", "lglist.dat.v2copy",
+                           "notes.txt"};
+    for (const char* name : users) {
+        std::ofstream(folder / name) << "the user's";
+    }
     Startup s(folder);
     ASSERT_TRUE(s.Run());
-    EXPECT_FALSE(fs::exists(folder / "config.dat.q7Xa2Z"));
-    EXPECT_FALSE(fs::exists(folder / "lglist.dat.00AbZz"));
-    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    EXPECT_FALSE(fs::exists(folder / ".config.dat.tesmaro-save-q7Xa2Z"));
+    EXPECT_FALSE(fs::exists(folder / ".lglist.dat.tesmaro-save-00AbZz"));
+    for (const char* name : users) {
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    }
     EXPECT_TRUE(fs::exists(folder / "config.dat"));
 }
 

@@ -187,7 +187,8 @@ TEST(EndToEnd, TheProgramEndedByEachSignalStoresWhatItsMenuStores) {
         d.t_TERMS_OF_USE = 1;
         d.t_LogComment = "  シグナル  ";
         ASSERT_TRUE(settings::Setting_Save(d, folder));
-        std::ofstream(folder / "config.dat.k3J9qZ") << "a save that was killed";
+        std::ofstream(folder / ".config.dat.tesmaro-save-k3J9qZ") << "a save that was killed";
+        std::ofstream(folder / "config.dat.backup") << "the user's copy";
 
         std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen"};
         for (char** e = environ; *e != nullptr; ++e) {
@@ -233,6 +234,7 @@ TEST(EndToEnd, TheProgramEndedByEachSignalStoresWhatItsMenuStores) {
         ScriptedBoxes none;
         ASSERT_EQ(settings::Setting_Load(stored, none, folder), settings::kLoadTakenOver);
         EXPECT_EQ(stored.t_LogComment, "シグナル");  // the comment box's text, trimmed at closing
-        EXPECT_FALSE(fs::exists(folder / "config.dat.k3J9qZ"));
+        EXPECT_FALSE(fs::exists(folder / ".config.dat.tesmaro-save-k3J9qZ"));
+        EXPECT_TRUE(fs::exists(folder / "config.dat.backup"));
     }
 }

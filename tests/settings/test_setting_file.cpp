@@ -247,19 +247,28 @@ TEST(ConfigFile, OnlyTheTemporaryFilesOfUnfinishedSavesAreRemoved) {
     const fs::path dir = FreshFolder("unfinished");
     const fs::path other = FreshFolder("unfinished-other");
     std::ofstream(other / "kept") << "x";
-    const char* removed[] = {"config.dat.aB3dE9", "lglist.dat.ZZZZZZ", "config.dat.000000"};
+    const char* removed[] = {".config.dat.tesmaro-save-aB3dE9", ".lglist.dat.tesmaro-save-ZZZZZZ",
+                             ".config.dat.tesmaro-save-000000"};
     const char* kept[] = {
         "config.dat",
         "lglist.dat",
-        "config.dat.aB3dE",  // five letters
-        "config.dat.aB3dE9x",
-        "config.dat.aB-dE9",
-        "config.dat.aB3dE9~",
-        "config.datXaB3dE9",
-        "lglist.dat.aB3dE9.bak",
-        "settings.dat.aB3dE9",
-        "xconfig.dat.aB3dE9",
-        "Config.dat.aB3dE9",
+        // the user's own copies
+        "config.dat.backup",
+        "config.dat.old123",
+        "lglist.dat.before",
+        "lglist.dat.v2copy",
+        "config.dat.aB3dE9",
+        // near the pattern, but not it
+        ".config.dat.tesmaro-save-aB3dE",  // five letters
+        ".config.dat.tesmaro-save-aB3dE9x",
+        ".config.dat.tesmaro-save-aB-dE9",
+        ".lglist.dat.tesmaro-save-aB3dE9.bak",
+        "config.dat.tesmaro-save-aB3dE9",  // not hidden
+        ".Config.dat.tesmaro-save-aB3dE9",
+        ".settings.dat.tesmaro-save-aB3dE9",
+        // a log file and a temporary name beside one: never ours to remove
+        "QL15032116-001.csv",
+        ".QL15032116-001.csv.tesmaro-save-aB3dE9",
     };
     for (const char* name : removed) {
         std::ofstream(dir / name) << "partial";
@@ -267,9 +276,9 @@ TEST(ConfigFile, OnlyTheTemporaryFilesOfUnfinishedSavesAreRemoved) {
     for (const char* name : kept) {
         std::ofstream(dir / name) << "kept";
     }
-    fs::create_directory(dir / "config.dat.FOLDER");                // not a file
-    fs::create_symlink(other / "kept", dir / "lglist.dat.LINK12");  // a link, not a file
-    fs::create_directory_symlink(other, dir / "config.dat.LINK34");
+    fs::create_directory(dir / ".config.dat.tesmaro-save-FOLDER");                // not a file
+    fs::create_symlink(other / "kept", dir / ".lglist.dat.tesmaro-save-LINK12");  // a link, not a file
+    fs::create_directory_symlink(other, dir / ".config.dat.tesmaro-save-LINK34");
     RemoveUnfinishedSaves(dir);
     for (const char* name : removed) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir / name))) << name;
@@ -277,9 +286,9 @@ TEST(ConfigFile, OnlyTheTemporaryFilesOfUnfinishedSavesAreRemoved) {
     for (const char* name : kept) {
         EXPECT_TRUE(fs::exists(dir / name)) << name;
     }
-    EXPECT_TRUE(fs::is_directory(dir / "config.dat.FOLDER"));
-    EXPECT_TRUE(fs::is_symlink(dir / "lglist.dat.LINK12"));
-    EXPECT_TRUE(fs::is_symlink(dir / "config.dat.LINK34"));
+    EXPECT_TRUE(fs::is_directory(dir / ".config.dat.tesmaro-save-FOLDER"));
+    EXPECT_TRUE(fs::is_symlink(dir / ".lglist.dat.tesmaro-save-LINK12"));
+    EXPECT_TRUE(fs::is_symlink(dir / ".config.dat.tesmaro-save-LINK34"));
     EXPECT_TRUE(fs::exists(other / "kept"));
     RemoveUnfinishedSaves(dir / "gone");  // no folder: nothing to do, no failure
 }
