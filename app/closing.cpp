@@ -26,7 +26,9 @@ std::optional<platform::MessageRequest> StoreAtClosing(MainFields& f, const std:
                         logging::FailureReason(outcome.error, program_folder) + "）。";
         }
     };
-    say("表示中の表を ", settings::kLogListFileName, settings::LogList_Save(view, program_folder));
+    if (!f.keep_saved_table) {
+        say("表示中の表を ", settings::kLogListFileName, settings::LogList_Save(view, program_folder));
+    }
     if (f.device.t_TERMS_OF_USE == 1) {
         say("設定とコメントを ", settings::kConfigFileName, settings::Setting_Save(f.device, program_folder));
     }

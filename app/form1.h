@@ -157,7 +157,7 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     void HideProgressWindow() override;
     void AddDeviceEntry(const std::string& text) override;
     void SelectFirstDevice() override;
-    void LoadSavedTable() override;
+    settings::LogListLoad LoadSavedTable() override;
     void SetComment(const std::string& comment) override;
     void SetIdleButtons() override;
 

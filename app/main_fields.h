@@ -23,6 +23,9 @@ struct MainFields : adapters::AdapterObjects {
     // a failed log file, a log folder that was replaced, frames the adapter lost. It stays in the
     // status box until the next Connect.
     std::string connection_notice;
+    // Set when start-up found an lglist.dat too large to load: closing leaves that file as it is
+    // instead of replacing it with the view.
+    bool keep_saved_table = false;
 };
 
 }  // namespace app

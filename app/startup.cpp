@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "adapters/discovery.h"
@@ -23,6 +24,28 @@ void PassOver(Step step) {
         step();
     } catch (const std::exception&) {
     }
+}
+
+// Puts lglist.dat back into the view. A file too large to load is said, and kept: closing does not
+// replace it with the view.
+void PutBackSavedTable(MainFields& f, StartupUi& ui, const std::filesystem::path& program_folder) {
+    settings::LogListLoad loaded = settings::LogListLoad::PassedOver;
+    try {
+        loaded = ui.LoadSavedTable();
+    } catch (const std::bad_alloc&) {
+        loaded = settings::LogListLoad::TooLarge;
+    } catch (const std::exception&) {
+    }
+    if (loaded != settings::LogListLoad::TooLarge) {
+        return;
+    }
+    f.keep_saved_table = true;
+    ui.Boxes().Show(
+        {"保存されている表 " + (program_folder / settings::kLogListFileName).string() +
+             " は大きすぎるため読み込めませんでした。\r\nこのファイルはそのまま残し、終了時にも上書"
+             "きしません。",
+         f.device.Application_title, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation,
+         platform::MsgAnswer::Ok});
 }
 
 }  // namespace
@@ -106,7 +129,7 @@ bool RunStartup(MainFields& f, adapters::DriverLibraries& drivers, StartupUi& ui
     }
     ui.HideProgressWindow();
     ui.ImeColorSet();
-    PassOver([&] { ui.LoadSavedTable(); });
+    PutBackSavedTable(f, ui, program_folder);
 
     ui.SetProgress(0.85);
     PassOver([&] { Access_InstallCheck(f.device); });

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
 #include "platform/text_box.h"
+#include "settings/loglist_file.h"
 
 namespace app {
 
@@ -33,7 +34,7 @@ class StartupUi {
     virtual void SelectFirstDevice() = 0;
     virtual void ImeColorSet() = 0;
     // Puts lglist.dat back into the view and scrolls it to its end.
-    virtual void LoadSavedTable() = 0;
+    virtual settings::LogListLoad LoadSavedTable() = 0;
     virtual void SetComment(const std::string& comment) = 0;
     virtual void SetIdleButtons() = 0;
 };

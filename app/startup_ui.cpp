@@ -66,12 +66,13 @@ void Form1::SelectFirstDevice() {
     Cmb_Serect_Device->setCurrentIndex(0);
 }
 
-void Form1::LoadSavedTable() {
+settings::LogListLoad Form1::LoadSavedTable() {
     platform::RichText table;
-    settings::LogList_Load(table, program_folder_);
+    const settings::LogListLoad loaded = settings::LogList_Load(table, program_folder_);
     platform::qt::FillQTextDocument(table, *RTB_MainView->document());
     RTB_MainView->moveCursor(QTextCursor::End);
     RTB_MainView->verticalScrollBar()->setValue(RTB_MainView->verticalScrollBar()->maximum());
+    return loaded;
 }
 
 void Form1::SetComment(const std::string& comment) {

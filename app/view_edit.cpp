@@ -82,16 +82,24 @@ void Digits(std::u16string& s, int value, int width) {
     s += digits;
 }
 
-void Paste(ViewEditor& view, const ViewClipboard& clipboard) {
-    if (const std::optional<std::string> rtf = clipboard.Rtf()) {
+// Rich text beyond the reader's bound is not read: the user gets the plain text, and is told so.
+std::optional<std::string> Paste(ViewEditor& view, const ViewClipboard& clipboard) {
+    const std::optional<std::string> rtf = clipboard.Rtf();
+    if (rtf) {
         if (const std::optional<platform::RichText> doc = platform::ReadRtf(*rtf)) {
             view.ReplaceSelection(*doc);
-            return;
+            return std::nullopt;
         }
     }
-    if (const std::optional<std::u16string> text = clipboard.Text()) {
-        view.ReplaceSelection(*text);
+    const std::optional<std::u16string> text = clipboard.Text();
+    if (!text) {
+        return std::nullopt;
     }
+    view.ReplaceSelection(*text);
+    if (!rtf || rtf->size() <= platform::kRtfMaxInputBytes) {
+        return std::nullopt;
+    }
+    return "クリップボードの書式付きテキストは大きすぎるため（64 MB まで）、文字だけを貼り付けました。";
 }
 
 void AppendDocument(platform::RichText& out, const platform::RichText& fragment) {
@@ -122,42 +130,43 @@ ViewFacts FactsOf(const ViewEditor& view, const ViewClipboard& clipboard) {
     };
 }
 
-void RunViewItem(ViewItem item, ViewEditor& view, ViewClipboard& clipboard, const logging::Clock& clock) {
+std::optional<std::string> RunViewItem(ViewItem item, ViewEditor& view, ViewClipboard& clipboard,
+                                       const logging::Clock& clock) {
     switch (item) {
         case ViewItem::All_Copy:
             clipboard.Put(view.Whole());
-            return;
+            break;
         case ViewItem::Ctrl_C:
             clipboard.Put(view.Selected());
-            return;
+            break;
         case ViewItem::Ctrl_X:
             clipboard.Put(view.Selected());
             view.ReplaceSelection(std::u16string_view());
-            return;
+            break;
         case ViewItem::Ctrl_V:
-            Paste(view, clipboard);
-            return;
+            return Paste(view, clipboard);
         case ViewItem::DEL:
             view.ReplaceSelection(std::u16string_view());
-            return;
+            break;
         case ViewItem::Ctrl_Z:
             view.Undo();
-            return;
+            break;
         case ViewItem::Date:
             view.ReplaceSelection(DateInsertText(clock.Now()));
-            return;
+            break;
         default:
+            for (const Paint& paint : kPaints) {
+                if (paint.item == item) {
+                    if (paint.background) {
+                        view.SetSelBackColor(paint.color);
+                    } else {
+                        view.SetSelColor(paint.color);
+                    }
+                }
+            }
             break;
     }
-    for (const Paint& paint : kPaints) {
-        if (paint.item == item) {
-            if (paint.background) {
-                view.SetSelBackColor(paint.color);
-            } else {
-                view.SetSelColor(paint.color);
-            }
-        }
-    }
+    return std::nullopt;
 }
 
 std::u16string DateInsertText(const logging::LocalTime& t) {

@@ -92,8 +92,11 @@ class ViewClipboard {
 ViewFacts FactsOf(const ViewEditor& view, const ViewClipboard& clipboard);
 
 // Runs the item's action on the view. Pasted rich text is read by our bounded RTF reader; rich text
-// that it cannot read is passed over for the plain text beside it.
-void RunViewItem(ViewItem item, ViewEditor& view, ViewClipboard& clipboard, const logging::Clock& clock);
+// that it cannot read is passed over for the plain text beside it. Returns what the user is to be
+// told: that the clipboard's rich text was beyond the reader's bound and its plain text was pasted;
+// nothing otherwise.
+std::optional<std::string> RunViewItem(ViewItem item, ViewEditor& view, ViewClipboard& clipboard,
+                                       const logging::Clock& clock);
 
 // The text that the date item inserts: "2015年03月21日(土) 16:35 " (UTF-16).
 std::u16string DateInsertText(const logging::LocalTime& t);

@@ -221,14 +221,19 @@ void Form1::UpdateViewMenuStates() {
 
 void Form1::RunViewMenuItem(ViewItem item) {
     QtViewClipboard clipboard;
+    std::optional<std::string> notice;
     if (LiveFaceShown()) {
         LiveFace face(RTB_MainView_Live);
-        RunViewItem(item, face, clipboard, clock_);
+        notice = RunViewItem(item, face, clipboard, clock_);
     } else {
         EditorFace face(RTB_MainView);
-        RunViewItem(item, face, clipboard, clock_);
+        notice = RunViewItem(item, face, clipboard, clock_);
     }
     UpdateViewMenuStates();
+    if (notice) {
+        active_boxes_->Show({*notice, device.Application_title, platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation, platform::MsgAnswer::Ok});
+    }
 }
 
 bool Form1::ViewKey(const QKeyEvent& key) {

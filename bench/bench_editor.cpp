@@ -141,10 +141,10 @@ BENCHMARK(BM_HandOverAtDisconnect)
 // of as many lines as the argument in its view, scrolled to the end. per_line is the time beyond a
 // start-up without a saved table, for each line; peak_memory_per_file_byte the growth of the
 // process's peak resident memory for each byte of lglist.dat.
-void BM_StartupWithSavedTable(benchmark::State& state) {
+void StartupWithSavedTable(benchmark::State& state, const platform::RichText& table) {
     const int rows = static_cast<int>(state.range(0));
     const fs::path without_table = FolderWithSavedTable("bench-editor-startup-empty", platform::RichText());
-    const fs::path folder = FolderWithSavedTable("bench-editor-startup", bench_support::SavedTable(rows));
+    const fs::path folder = FolderWithSavedTable("bench-editor-startup", table);
     const double file_bytes = static_cast<double>(fs::file_size(folder / "lglist.dat"));
     const auto time_startup = [](const fs::path& program_folder, double* peak_growth) {
         const double before = ResidentBytesResettingPeak();
@@ -175,6 +175,10 @@ void BM_StartupWithSavedTable(benchmark::State& state) {
     state.counters["per_line_us"] = excess / static_cast<double>(state.iterations()) / rows * 1e6;
     state.counters["peak_memory_per_file_byte"] = peak_growth / file_bytes;
 }
+
+void BM_StartupWithSavedTable(benchmark::State& state) {
+    StartupWithSavedTable(state, bench_support::SavedTable(static_cast<int>(state.range(0))));
+}
 // 150,000 lines of the saved table make an lglist.dat of 8.4 MB, 179,000 lines 10 MB.
 BENCHMARK(BM_StartupWithSavedTable)
     ->Arg(4001)
@@ -188,6 +192,31 @@ BENCHMARK(BM_StartupWithSavedTable)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The same with the worst-case table, every data byte in a colour of its own: 600,000 lines (a table
+// of 150,000 pasted three more times) make an lglist.dat above 64 MiB.
+void BM_StartupWithColouredSavedTable(benchmark::State& state) {
+    StartupWithSavedTable(state, bench_support::WorstTable(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_StartupWithColouredSavedTable)
+    ->Arg(150000)
+    ->Arg(600000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Of that start-up, reading lglist.dat into the document, without the window.
+void BM_LoadSavedTableFile(benchmark::State& state) {
+    const fs::path folder = FolderWithSavedTable("bench-editor-load",
+                                                 bench_support::WorstTable(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        platform::RichText table;
+        settings::LogList_Load(table, folder);
+        benchmark::DoNotOptimize(table);
+    }
+    state.counters["lglist_MB"] = static_cast<double>(fs::file_size(folder / "lglist.dat")) / 1e6;
+}
+BENCHMARK(BM_LoadSavedTableFile)->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

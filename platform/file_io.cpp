@@ -65,16 +65,22 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, size
 
 namespace {
 
-constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+// A temporary file of WriteFileAtomically(folder/target) is named ".<target>.tesmaro-save-" and
+// six letters or digits as mkstemp picks them: hidden, and with a marker that no one gives a file of
+// their own, so that only these are taken for what a killed save left.
+constexpr std::string_view kTemporaryMarker = ".tesmaro-save-";
+constexpr std::string_view kTemporaryPicked = "XXXXXX";
 
-// Whether name is the name of a temporary file of WriteFileAtomically(target): the target's name,
-// and in place of each X of the suffix a letter or digit, as mkstemp picks them.
+std::string TemporaryPrefixOf(std::string_view target) {
+    return "." + std::string(target) + std::string(kTemporaryMarker);
+}
+
 bool IsTemporaryNameOf(std::string_view name, std::string_view target) {
-    if (name.size() != target.size() + kTemporarySuffix.size() || !name.starts_with(target) ||
-        name[target.size()] != '.') {
+    const std::string prefix = TemporaryPrefixOf(target);
+    if (name.size() != prefix.size() + kTemporaryPicked.size() || !name.starts_with(prefix)) {
         return false;
     }
-    const std::string_view picked = name.substr(target.size() + 1);
+    const std::string_view picked = name.substr(prefix.size());
     return std::all_of(picked.begin(), picked.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     });
@@ -83,7 +89,9 @@ bool IsTemporaryNameOf(std::string_view name, std::string_view target) {
 }  // namespace
 
 WriteOutcome WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::string tmp = path.string() + std::string(kTemporarySuffix);
+    std::string tmp =
+        (path.parent_path() / (TemporaryPrefixOf(path.filename().string()) + std::string(kTemporaryPicked)))
+            .string();
     Fd fd(::mkstemp(tmp.data()));
     if (fd.get() < 0) {
         return {errno};

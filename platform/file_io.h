@@ -36,13 +36,14 @@ struct WriteOutcome {
     explicit operator bool() const { return error == 0; }
 };
 
-// Writes bytes to a new temporary file beside path (its name and "." and six letters or digits),
-// flushes it to disk and renames it over path, so that path holds either its old content or the
+// Writes bytes to a new temporary file beside path (".<name>.tesmaro-save-" and six letters or
+// digits), flushes it to disk and renames it over path, so that path holds either its old content or the
 // whole new content, never a part.
 WriteOutcome WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Removes the temporary files of writes to path that never finished (the program was killed
-// between creating and renaming one). Only regular files of exactly that name pattern go.
+// between creating and renaming one). Only regular files of exactly that name pattern go; a copy
+// such as "<name>.backup" is the user's and stays.
 void RemoveUnfinishedWrites(const std::filesystem::path& path);
 
 }  // namespace platform

@@ -1092,8 +1092,8 @@ std::string WriteRtf(const RichText& doc) {
     return RtfWriter(doc).Write();
 }
 
-std::optional<RichText> ReadRtf(std::string_view rtf) {
-    if (rtf.size() > kRtfMaxInputBytes) {
+std::optional<RichText> ReadRtf(std::string_view rtf, size_t max_input_bytes) {
+    if (rtf.size() > max_input_bytes) {
         return std::nullopt;
     }
     return RtfReader(rtf).Read();

@@ -15,12 +15,15 @@
 
 namespace platform {
 
+// The bound of outside input (the clipboard), and of the nesting of any input.
 inline constexpr size_t kRtfMaxInputBytes = 64u * 1024u * 1024u;
 inline constexpr int kRtfMaxDepth = 200;
 
 std::string WriteRtf(const RichText& doc);
 
-// Returns the document, or nothing when the input is not RTF or exceeds the bounds.
-std::optional<RichText> ReadRtf(std::string_view rtf);
+// Returns the document, or nothing when the input is not RTF or exceeds the bounds: above
+// max_input_bytes, or nested deeper than kRtfMaxDepth. Every character of the document takes at
+// least one byte of the input, so an input of at most INT32_MAX bytes fits the document's positions.
+std::optional<RichText> ReadRtf(std::string_view rtf, size_t max_input_bytes = kRtfMaxInputBytes);
 
 }  // namespace platform

@@ -26,10 +26,10 @@ void ELM327_Info::Param_ALL_Clear() {
     t_TERMS_OF_USE = 0;
     t_bitRate = 2;
     t_msgID_type = 0;
-    t_MsgFmtTyp = 0;
+    t_MsgFmtTyp = kDefaultMsgFmtTyp;
     t_silent_mode = 0;
     t_ViewCaution = 1;
-    t_Timer_Mode = 0;
+    t_Timer_Mode = kDefaultTimerMode;
     t_dividend_ratio = kDefaultDividingRatio;
     t_LogSaveFormat = 1;
     t_Excel_soft = 1;

@@ -31,6 +31,9 @@ void Arayy_ALL_Clear_zero_long(int32_t Arayy_MAX, int32_t SetValue, Table8& Aray
 
 // The default dividing ratio of the adapter's time stamps.
 inline constexpr double kDefaultDividingRatio = 1.0;
+// The default time base (the adapter's time stamp) and receive filter (standard frames too).
+inline constexpr int32_t kDefaultTimerMode = 0;
+inline constexpr int32_t kDefaultMsgFmtTyp = 0;
 
 class ELM327_Info {
   public:

@@ -191,6 +191,22 @@ bool UsableDividingRatio(double ratio) {
     return ratio > 0 && std::isfinite(ratio * 0x1p64);
 }
 
+// Stored values that would spoil what is logged or shown take their defaults: such a dividing ratio;
+// a time base other than the adapter's stamp (0) and the PC clock (1), with which every frame gets
+// the time 0; a receive filter other than 0 and 1, with which the filtering connections keep no
+// frame. Every other value is harmless where it is read, and stays.
+void DefaultUnusableValues(ELM327_Info& device) {
+    if (!UsableDividingRatio(device.t_dividend_ratio)) {
+        device.t_dividend_ratio = kDefaultDividingRatio;
+    }
+    if (device.t_Timer_Mode != 0 && device.t_Timer_Mode != 1) {
+        device.t_Timer_Mode = kDefaultTimerMode;
+    }
+    if (device.t_MsgFmtTyp != 0 && device.t_MsgFmtTyp != 1) {
+        device.t_MsgFmtTyp = kDefaultMsgFmtTyp;
+    }
+}
+
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -261,9 +277,7 @@ int32_t Setting_Load(ELM327_Info& device, platform::MessageBoxes& boxes,
             CopyField(device, stored, f.member);
         }
     }
-    if (!UsableDividingRatio(device.t_dividend_ratio)) {
-        device.t_dividend_ratio = kDefaultDividingRatio;
-    }
+    DefaultUnusableValues(device);
     return kLoadTakenOver;
 }
 

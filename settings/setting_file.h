@@ -25,8 +25,8 @@ std::string EncodeConfigRecord(const ELM327_Info& device);
 
 // Reads config.dat from the folder into device: identity test, version test (asking the take-over
 // question for older data), take-over. A rejected file is deleted. A stored value that would spoil
-// every logged time (a dividing ratio that is not a positive number or overflows the times) takes
-// its default.
+// what is logged (a dividing ratio that is not a positive number or overflows the times, a time
+// base other than 0 and 1, a receive filter other than 0 and 1) takes its default.
 int32_t Setting_Load(ELM327_Info& device, platform::MessageBoxes& boxes, const std::filesystem::path& folder);
 
 // Writes config.dat into the folder (nothing when the folder does not exist: ENOENT); the new file

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/closing.h"
 #include "app/connect.h"
@@ -62,6 +63,21 @@ TEST(Closing, AStoreThatFailsIsSaidInOneMessageNamingEachFileAndWhy) {
     const std::optional<platform::MessageRequest> table_only = StoreAtClosing(f, "new", view, gone);
     ASSERT_TRUE(table_only.has_value());
     EXPECT_EQ(table_only->text.find("config.dat"), std::string::npos) << table_only->text;
+}
+
+TEST(Closing, ASavedTableThatStartUpCouldNotLoadIsLeftAsItIs) {
+    MainFields f;
+    f.device.Param_ALL_Clear();
+    f.ApplicationOpenFlag = 1;
+    f.device.t_TERMS_OF_USE = 1;
+    f.keep_saved_table = true;
+    const fs::path dir = testing_support::FreshFolder("closing-keep-table");
+    std::ofstream(dir / "lglist.dat") << "the table of a larger run";
+    platform::RichText view;
+    view.SetText(u"what the view holds\r\n");
+    EXPECT_EQ(StoreAtClosing(f, "new", view, dir), std::nullopt);
+    EXPECT_EQ(testing_support::ReadAll(dir / "lglist.dat"), "the table of a larger run");
+    EXPECT_TRUE(fs::exists(dir / "config.dat"));
 }
 
 TEST(Closing, TrimmedCommentCountsCharactersNotBytes) {

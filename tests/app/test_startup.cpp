@@ -43,6 +43,7 @@ class RecordingStartupUi : public StartupUi {
     int terms_shown = 0;
     int terms_answer = 1;
     bool table_loaded = false;
+    settings::LogListLoad table_found = settings::LogListLoad::Loaded;
     std::string comment;
 
     platform::MessageBoxes& Boxes() override { return boxes; }
@@ -63,7 +64,10 @@ class RecordingStartupUi : public StartupUi {
     void AddDeviceEntry(const std::string& text) override { entries.push_back(text); }
     void SelectFirstDevice() override { OnDeviceSelected(f_, drivers_, info, 0); }
     void ImeColorSet() override {}
-    void LoadSavedTable() override { table_loaded = true; }
+    settings::LogListLoad LoadSavedTable() override {
+        table_loaded = true;
+        return table_found;
+    }
     void SetComment(const std::string& c) override { comment = c; }
     void SetIdleButtons() override {}
 
@@ -148,20 +152,50 @@ TEST(Startup, TermsAlreadyAcceptedSkipTheWindowAndOtherValuesEndTheProgram) {
     }
 }
 
-TEST(Startup, RemovesTheTemporaryFilesOfASaveThatWasKilled) {
+TEST(Startup, RemovesTheTemporaryFilesOfASaveThatWasKilledAndKeepsTheUsersCopies) {
     const fs::path folder = MakeProgramFolder("startup-unfinished", testing_support::kOneOfEach);
     settings::ELM327_Info accepted;
     accepted.t_TERMS_OF_USE = 1;
     ASSERT_TRUE(settings::Setting_Save(accepted, folder));
-    std::ofstream(folder / "config.dat.q7Xa2Z") << "half a record";
-    std::ofstream(folder / "lglist.dat.00AbZz") << "{\\rtf1";
-    std::ofstream(folder / "notes.txt") << "the user's";
+    std::ofstream(folder / ".config.dat.tesmaro-save-q7Xa2Z") << "half a record";
+    std::ofstream(folder / ".lglist.dat.tesmaro-save-00AbZz") << "{\\rtf1";
+    const char* users[] = {"config.dat.backup", "config.dat.old123", "lglist.dat.before", "lglist.dat.v2copy",
+                           "notes.txt"};
+    for (const char* name : users) {
+        std::ofstream(folder / name) << "the user's";
+    }
     Startup s(folder);
     ASSERT_TRUE(s.Run());
-    EXPECT_FALSE(fs::exists(folder / "config.dat.q7Xa2Z"));
-    EXPECT_FALSE(fs::exists(folder / "lglist.dat.00AbZz"));
-    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    EXPECT_FALSE(fs::exists(folder / ".config.dat.tesmaro-save-q7Xa2Z"));
+    EXPECT_FALSE(fs::exists(folder / ".lglist.dat.tesmaro-save-00AbZz"));
+    for (const char* name : users) {
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    }
     EXPECT_TRUE(fs::exists(folder / "config.dat"));
+}
+
+TEST(Startup, ASavedTableTooLargeToLoadIsSaidAndKeptFromBeingOverwritten) {
+    const fs::path folder = MakeProgramFolder("startup-large-table", testing_support::kOneOfEach);
+    for (const settings::LogListLoad found :
+         {settings::LogListLoad::Loaded, settings::LogListLoad::PassedOver,
+          settings::LogListLoad::TooLarge}) {
+        const bool too_large = found == settings::LogListLoad::TooLarge;
+        SCOPED_TRACE(static_cast<int>(found));
+        Startup s(folder);
+        s.ui.table_found = found;
+        ASSERT_TRUE(s.Run());
+        EXPECT_EQ(s.f.keep_saved_table, too_large);
+        ASSERT_EQ(s.ui.boxes.shown.size(), too_large ? 1u : 0u);
+        if (too_large) {
+            const platform::MessageRequest& m = s.ui.boxes.shown[0];
+            EXPECT_EQ(m.text,
+                      "保存されている表 " + (folder / "lglist.dat").string() +
+                          " は大きすぎるため読み込めませんでした。\r\nこのファイルはそのまま残し、終了"
+                          "時にも上書きしません。");
+            EXPECT_EQ(m.caption, "Tesmaro Ver1.23");
+            EXPECT_EQ(m.icon, platform::MsgIcon::Exclamation);
+        }
+    }
 }
 
 TEST(Startup, OnlySomeDriverLibrariesSearchOnlyThoseKinds) {

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <fstream>
 
 #include "app/form1.h"
 #include "app/view_edit.h"
@@ -272,12 +273,15 @@ TEST(ViewMenu, PasteTakesReadableRtfElseTheText) {
     app::Form1& w = *s.w;
     const QByteArray red_ab = QByteArray::fromStdString(platform::WriteRtf(Doc({{u"AB", kRed, kPink}})));
     const QByteArray too_deep = "{\\rtf1" + QByteArray(300, '{') + "deep" + QByteArray(300, '}') + "}";
+    // A document the reader takes but for its size, beyond the bound of outside rich text.
+    const QByteArray too_large = red_ab + QByteArray(platform::kRtfMaxInputBytes, ' ');
     const QString rtf = QStringLiteral("text/rtf");
     struct Case {
         const char* what;
         std::vector<std::pair<QString, QByteArray>> clipboard;
         std::u16string pasted;
         uint32_t color, back;
+        bool said = false;
     };
     const Case cases[] = {
         {"RTF before the text", {{rtf, red_ab}, {"text/plain", "plain"}}, u"AB", kRed, kPink},
@@ -288,6 +292,12 @@ TEST(ViewMenu, PasteTakesReadableRtfElseTheText) {
          kPink},
         {"not RTF", {{rtf, "<b>bold</b>"}, {"text/plain", "plain"}}, u"plain", kAutoColor, kAutoColor},
         {"nested too deep", {{rtf, too_deep}, {"text/plain", "plain"}}, u"plain", kAutoColor, kAutoColor},
+        {"RTF above 64 MiB",
+         {{rtf, too_large}, {"text/plain", "plain"}},
+         u"plain",
+         kAutoColor,
+         kAutoColor,
+         true},
         {"HTML is not read",
          {{"text/html", "<font color=red>red</font>"}, {"text/plain", "plain"}},
          u"plain",
@@ -296,6 +306,7 @@ TEST(ViewMenu, PasteTakesReadableRtfElseTheText) {
         {"text with CR LF", {{"text/plain", "a\r\nb"}}, u"a\r\nb", kAutoColor, kAutoColor},
     };
     for (const Case& c : cases) {
+        s.boxes.shown.clear();
         Show(w, Doc({{u"-", kAutoColor, kAutoColor}}));
         Select(w, 0, 1);
         SetClipboard(c.clipboard);
@@ -307,6 +318,13 @@ TEST(ViewMenu, PasteTakesReadableRtfElseTheText) {
         ASSERT_GT(shown.Length(), 1) << c.what;
         EXPECT_EQ(shown.ColorAt(1), c.color) << c.what;
         EXPECT_EQ(shown.BackAt(1), c.back) << c.what;
+        ASSERT_EQ(s.boxes.shown.size(), c.said ? 1u : 0u) << c.what;
+        if (c.said) {
+            EXPECT_EQ(
+                s.boxes.shown[0].text,
+                "クリップボードの書式付きテキストは大きすぎるため（64 MB まで）、文字だけを貼り付けました。");
+            EXPECT_EQ(s.boxes.shown[0].icon, platform::MsgIcon::Exclamation);
+        }
     }
 }
 
@@ -745,6 +763,48 @@ TEST(EditorFill, ALongSavedTableIsLaidOutOnlyWhereItIsShownAndAPasteOfItIsOneUnd
     EXPECT_TRUE(Shown(w) == twice);
     w.menu_View_Ctrl_Z->trigger();
     EXPECT_TRUE(Shown(w) == table);
+}
+
+TEST(EditorFill, ASavedTableLargerThanTheClipboardsBoundComesBackAtStartAndIsSavedBackWhole) {
+    const RichText table = testing_support::LargeTable();
+    Started s("fill-large", &table);
+    ASSERT_GT(fs::file_size(s.folder / "lglist.dat"), platform::kRtfMaxInputBytes);
+    EXPECT_TRUE(s.boxes.shown.empty());
+    EXPECT_TRUE(Shown(*s.w) == table);
+    ASSERT_TRUE(s.w->close());
+    RichText saved;
+    EXPECT_EQ(settings::LogList_Load(saved, s.folder), settings::LogListLoad::Loaded);
+    EXPECT_TRUE(saved == table);
+}
+
+TEST(EditorFill, ASavedTableTooLargeToLoadIsSaidAndClosingLeavesItAsItIs) {
+    const fs::path folder = testing_support::MakeProgramFolder("fill-too-large", testing_support::kOneOfEach);
+    settings::ELM327_Info accepted;
+    accepted.t_TERMS_OF_USE = 1;
+    ASSERT_TRUE(settings::Setting_Save(accepted, folder));
+    const fs::path file = folder / "lglist.dat";
+    const std::string head = "{\\rtf1 a table of a larger machine";
+    std::ofstream(file) << head;
+    fs::resize_file(file, settings::kLogListMaxBytes + 1);  // sparse: it takes no room
+    ScriptedBoxes boxes;
+    app::Form1 w(folder);
+    w.UseMessageBoxes(boxes);
+    ASSERT_TRUE(w.Load());
+    w.show();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "保存されている表 " + file.string() +
+                  " は大きすぎるため読み込めませんでした。\r\nこのファイルはそのまま残し、終"
+                  "了時にも上書きしません。");
+    EXPECT_TRUE(w.RTB_MainView->document()->isEmpty());
+    Show(w, Doc({{u"a new table\r\n", kAutoColor, kAutoColor}}));
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(fs::file_size(file), settings::kLogListMaxBytes + 1);
+    std::string start(head.size(), '\0');
+    std::ifstream(file).read(start.data(), static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(start, head);
+    EXPECT_TRUE(fs::exists(folder / "config.dat"));
 }
 
 TEST(EditorFill, DroppedRichTextKeepsItsColours) {

@@ -1,4 +1,4 @@
-// What a run leaves at its edges: the logs of a run whose config.dat holds a damaged dividing ratio;
+// What a run leaves at its edges: the logs of a run whose config.dat holds damaged values;
 // ending the program from outside, by a signal while a connection logs (in-process) and by each
 // signal to the built program itself, started over a program folder of its own, also while a dialog
 // shows a window of its own.
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <regex>
 #include <thread>
 
 #include "e2e_fixture.h"
@@ -147,17 +148,27 @@ void ExpectStoredAtClosing(const fs::path& folder) {
     EXPECT_EQ(stored.t_LogComment, "シグナル");  // the comment box's text, trimmed at closing
 }
 
+// A program folder that logs the traffic as csv, its config.dat damaged as `damage` says.
+fs::path FolderWithDamagedSettings(const std::string& name, const std::vector<LogFrame>& frames,
+                                   const std::function<void(settings::ELM327_Info&)>& damage) {
+    const fs::path folder = Folder(name, BenchText("log b traffic.log"), 2);
+    WriteCandump(folder / "drivers/traffic.log", frames);
+    settings::ELM327_Info d;
+    ScriptedBoxes none;
+    EXPECT_EQ(settings::Setting_Load(d, none, folder), settings::kLoadTakenOver);
+    damage(d);
+    EXPECT_TRUE(settings::Setting_Save(d, folder));
+    return folder;
+}
+
 }  // namespace
 
 TEST(EndToEnd, ADamagedDividingRatioInConfigDatSpoilsNoLoggedTime) {
     const std::vector<LogFrame> frames = Traffic(5000);
-    const fs::path folder = Folder("e2e-nan-ratio", BenchText("log b traffic.log"), 2);
-    WriteCandump(folder / "drivers/traffic.log", frames);
-    settings::ELM327_Info d;
-    ScriptedBoxes none;
-    ASSERT_EQ(settings::Setting_Load(d, none, folder), settings::kLoadTakenOver);
-    d.t_dividend_ratio = std::numeric_limits<double>::quiet_NaN();
-    ASSERT_TRUE(settings::Setting_Save(d, folder));
+    const fs::path folder = FolderWithDamagedSettings("e2e-nan-ratio", frames, [](settings::ELM327_Info& d) {
+        d.t_dividend_ratio = std::numeric_limits<double>::quiet_NaN();
+    });
+
 
     RunProgram(folder, 0, 1, [&](FolderBench& b) { return b.State(1).delivered >= frames.size(); });
     size_t files = 0;
@@ -193,6 +204,37 @@ TEST(EndToEnd, ADamagedDividingRatioInConfigDatSpoilsNoLoggedTime) {
     double stored = 0;
     std::memcpy(&stored, record.data() + record.size() - 8, 8);
     EXPECT_EQ(stored, 1.0);
+}
+
+TEST(EndToEnd, AnUnknownTimeBaseOrReceiveFilterInConfigDatLosesNoFrameAndNoTime) {
+    // Through the filtering window (exclusions apply to the logs, none enabled), on the Interface port.
+    const std::vector<LogFrame> frames = Traffic(5000);
+    const fs::path folder =
+        FolderWithDamagedSettings("e2e-unknown-modes", frames, [](settings::ELM327_Info& d) {
+            d.t_Timer_Mode = 2;
+            d.t_MsgFmtTyp = 2;
+            d.t_Save_ID_DisableMode = 1;
+        });
+
+    const RunResult r =
+        RunProgram(folder, 1, 2, [&](FolderBench& b) { return b.State(2).delivered >= frames.size(); });
+    size_t files = 0;
+    EXPECT_EQ(CsvRows(folder, &files), StandardRows(frames));
+    // The times rise with the traffic (5000 frames at 21,000 a second) instead of all being 0.
+    std::vector<double> times;
+    for (const std::string& line : CsvLines(folder, &files)) {
+        const char* first = line.data() + line.find_first_not_of(' ');
+        double ms = -1;
+        std::from_chars(first, line.data() + line.size(), ms);
+        times.push_back(ms);
+    }
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(times.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_GT(times.back(), 200.0);
+    // The table shows periods, not the same 0 (or "----") in every row.
+    EXPECT_TRUE(std::regex_search(r.view_after, std::regex("   [1-9][0-9]*ms")))
+        << r.view_after.substr(0, 400);
 }
 
 TEST(EndToEnd, ASignalWhileLoggingDisconnectsAndClosesAsTheMenuDoes) {
@@ -318,7 +360,8 @@ TEST(EndToEnd, TheProgramEndedByEachSignalStoresWhatItsMenuStores) {
         SCOPED_TRACE(strsignal(sig));
         const TemporaryDesktop desktop("e2e-signal-home-" + std::to_string(sig));
         const fs::path folder = ProgramWithComment("e2e-signal-" + std::to_string(sig));
-        std::ofstream(folder / "config.dat.k3J9qZ") << "a save that was killed";
+        std::ofstream(folder / ".config.dat.tesmaro-save-k3J9qZ") << "a save that was killed";
+        std::ofstream(folder / "config.dat.backup") << "the user's copy";
 
         const Started program(folder);
         ASSERT_TRUE(program.WaitUntil([&] { return CatchesEndSignals(program.pid); })) << program.Output();
@@ -327,7 +370,8 @@ TEST(EndToEnd, TheProgramEndedByEachSignalStoresWhatItsMenuStores) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
                                                                    << program.Output();
         ExpectStoredAtClosing(folder);
-        EXPECT_FALSE(fs::exists(folder / "config.dat.k3J9qZ"));
+        EXPECT_FALSE(fs::exists(folder / ".config.dat.tesmaro-save-k3J9qZ"));
+        EXPECT_TRUE(fs::exists(folder / "config.dat.backup"));
     }
 }
 

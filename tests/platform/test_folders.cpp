@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "platform/folders.h"
@@ -62,6 +67,44 @@ TEST(FileIo, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
     EXPECT_FALSE(WriteFileAtomically(dir / "missing" / "f.dat", "x"));
     EXPECT_FALSE(ReadFileBytes(dir / "nothing", 10).has_value());
     EXPECT_FALSE(ReadFileBytes(dir, 10).has_value());  // a folder is not a file
+}
+
+namespace {
+
+// Saves as a process whose files may not grow beyond limit bytes, without a core file.
+void SaveUnderAFileSizeLimit(const fs::path& file, rlim_t limit, const std::string& bytes) {
+    const rlimit no_core{0, 0};
+    const rlimit size{limit, limit};
+    setrlimit(RLIMIT_CORE, &no_core);
+    setrlimit(RLIMIT_FSIZE, &size);
+    (void)WriteFileAtomically(file, bytes);
+}
+
+}  // namespace
+
+TEST(FileIoDeathTest, ASaveKilledHalfwayLeavesTheOldFileAndAHiddenTemporaryThatIsRemovedLater) {
+    const fs::path dir = FreshDir("io-killed");
+    const fs::path file = dir / "config.dat";
+    ASSERT_TRUE(WriteFileAtomically(file, "old"));
+    std::ofstream(dir / "config.dat.backup") << "the user's copy";
+    // The file size limit kills the writer (SIGXFSZ) in the middle of its temporary file.
+    EXPECT_EXIT(SaveUnderAFileSizeLimit(file, 4096, std::string(100000, 'n')),
+                testing::KilledBySignal(SIGXFSZ), "");
+    std::vector<std::string> left;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        left.push_back(e.path().filename().string());
+    }
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(ReadFileBytes(file, 100).value(), "old");
+    const auto temporary =
+        std::find_if(left.begin(), left.end(), [](const std::string& n) { return n[0] == '.'; });
+    ASSERT_NE(temporary, left.end());
+    EXPECT_EQ(fs::file_size(dir / *temporary), 4096u);
+
+    RemoveUnfinishedWrites(file);
+    EXPECT_FALSE(fs::exists(dir / *temporary));
+    EXPECT_EQ(ReadFileBytes(file, 100).value(), "old");
+    EXPECT_EQ(ReadFileBytes(dir / "config.dat.backup", 100).value(), "the user's copy");
 }
 
 TEST(SingleInstance, OneCopyPerProgramFolder) {

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include "platform/file_io.h"
+#include "platform/rtf.h"
 #include "platform/text_codec.h"
 #include "settings/loglist_file.h"
 #include "settings_fixture.h"
@@ -61,7 +63,7 @@ TEST(LogList, SavedTableComesBackWithTextAndColoursAndAnotherReaderReadsIt) {
 
     RichText back;
     back.SetText(u"old content");
-    LogList_Load(back, dir);
+    EXPECT_EQ(LogList_Load(back, dir), LogListLoad::Loaded);
     EXPECT_EQ(back.Text(), doc.Text());
     EXPECT_EQ(back.Runs(), doc.Runs());
 
@@ -73,11 +75,33 @@ TEST(LogList, MissingOrForeignFileKeepsTheView) {
     const fs::path dir = FreshFolder("lglist-bad");
     RichText view;
     view.SetText(u"kept");
-    LogList_Load(view, dir);
+    EXPECT_EQ(LogList_Load(view, dir), LogListLoad::PassedOver);
     EXPECT_EQ(view.Text(), u"kept");
     platform::WriteFileAtomically(dir / kLogListFileName, "this is not rich text");
-    LogList_Load(view, dir);
+    EXPECT_EQ(LogList_Load(view, dir), LogListLoad::PassedOver);
     EXPECT_EQ(view.Text(), u"kept");
     EXPECT_EQ(LogList_Save(view, dir / "gone").error, ENOENT);  // a missing folder writes nothing
     EXPECT_FALSE(fs::exists(dir / "gone"));
+}
+
+TEST(LogList, ATableLargerThanTheClipboardsBoundComesBackWhole) {
+    const fs::path dir = FreshFolder("lglist-large");
+    const RichText doc = testing_support::LargeTable();
+    ASSERT_TRUE(LogList_Save(doc, dir));
+    EXPECT_GT(fs::file_size(dir / kLogListFileName), platform::kRtfMaxInputBytes);
+    RichText back;
+    EXPECT_EQ(LogList_Load(back, dir), LogListLoad::Loaded);
+    EXPECT_TRUE(back == doc);
+}
+
+TEST(LogList, AFileAboveWhatTheViewCanHoldIsSaidAndLeftAsItIs) {
+    const fs::path dir = FreshFolder("lglist-too-large");
+    const fs::path file = dir / kLogListFileName;
+    std::ofstream(file) << "{\\rtf1 kept}";
+    fs::resize_file(file, kLogListMaxBytes + 1);  // sparse: it takes no room
+    RichText view;
+    view.SetText(u"kept");
+    EXPECT_EQ(LogList_Load(view, dir), LogListLoad::TooLarge);
+    EXPECT_EQ(view.Text(), u"kept");
+    EXPECT_EQ(fs::file_size(file), kLogListMaxBytes + 1);
 }

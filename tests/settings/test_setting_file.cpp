@@ -5,6 +5,8 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
@@ -209,37 +211,205 @@ TEST(ConfigFile, ForeignOrDamagedFilesAreRejectedOrLoadSafely) {
     }
 }
 
-TEST(ConfigFile, ADividingRatioThatWouldSpoilEveryTimeTakesItsDefault) {
-    struct Case {
+// Every stored field with values that its dialog never writes, as a damaged or hand-made
+// config.dat holds them. A value that would spoil what is logged or shown takes its default at load;
+// any other is the user's and stays, being harmless where it is read (each case says where).
+TEST(ConfigFile, AnOutOfRangeValueTakesItsDefaultOnlyWhereItWouldSpoilWhatIsLoggedOrShown) {
+    using E = ELM327_Info;
+    enum At { kKept, kDefault };
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const E defaults;
+    const auto check = [](const E& stored, const E& expected) {
+        Loaded l = LoadFrom(EncodeConfigRecord(stored));
+        EXPECT_EQ(l.result, kLoadTakenOver);
+        EXPECT_TRUE(l.boxes.shown.empty());
+        EXPECT_EQ(l.device, expected);
+    };
+
+    struct IntCase {
+        const char* field;
+        int32_t E::*member;
+        std::vector<int32_t> values;
+        At at;
+        const char* where;
+    };
+    const IntCase ints[] = {
+        {"t_SaveFormat", &E::t_SaveFormat, {0, 3, -1, kMin, kMax}, kKept, "a snapshot is text only for 2"},
+        {"t_Save_ID_DisableMode", &E::t_Save_ID_DisableMode, {2, -1}, kKept, "only 1 excludes from the logs"},
+        {"t_TERMS_OF_USE", &E::t_TERMS_OF_USE, {2, -1}, kKept, "start-up takes only 1 as agreed"},
+        {"t_bitRate", &E::t_bitRate, {9, 20, -1, kMin, kMax}, kKept, "Connect refuses the rate, saying so"},
+        {"t_msgID_type",
+         &E::t_msgID_type,
+         {1, 127, 129, -1},
+         kKept,
+         "only 128 is the extended table, everywhere"},
+        {"t_MsgFmtTyp",
+         &E::t_MsgFmtTyp,
+         {2, -1, kMin, kMax},
+         kDefault,
+         "a filtering connection kept no frame"},
+        {"t_silent_mode", &E::t_silent_mode, {2, -1}, kKept, "the adapter keeps the mode it has"},
+        {"t_ViewCaution", &E::t_ViewCaution, {0, 2, -1}, kKept, "only 1 shows the caution"},
+        {"t_Timer_Mode", &E::t_Timer_Mode, {2, -1, kMin, kMax}, kDefault, "every frame got the time 0"},
+        {"t_DataChangeColorTime",
+         &E::t_DataChangeColorTime,
+         {0, -1, kMin, kMax},
+         kKept,
+         "0 or below shows no highlight; the fade saturates"},
+        {"t_DataChangeColor",
+         &E::t_DataChangeColor,
+         {-1, kMin, kMax},
+         kKept,
+         "its 24 colour bits are painted"},
+        {"t_DataChangeColorEnable", &E::t_DataChangeColorEnable, {2, -1}, kKept, "only 1 colours"},
+        {"t_MsgLateColor_Ratio",
+         &E::t_MsgLateColor_Ratio,
+         {-1, kMin, kMax},
+         kKept,
+         "below 0 every period is coloured, a huge one none; the periods are right"},
+        {"t_MsgLateColor_Time",
+         &E::t_MsgLateColor_Time,
+         {0, -1, kMin, kMax},
+         kKept,
+         "0 or below shows no colour; the fade saturates"},
+        {"t_MsgLateColor", &E::t_MsgLateColor, {-1, kMin, kMax}, kKept, "its 24 colour bits are painted"},
+        {"t_MsgLateColorEnable", &E::t_MsgLateColorEnable, {2, -1}, kKept, "only 1 colours"},
+        {"t_MsgBlackout_Ratio",
+         &E::t_MsgBlackout_Ratio,
+         {0, -1, kMin, kMax},
+         kKept,
+         "below 0 greys every period at once, a huge one never; the periods are right"},
+        {"t_MsgBlackout_Color",
+         &E::t_MsgBlackout_Color,
+         {-1, kMin, kMax},
+         kKept,
+         "its 24 colour bits are painted"},
+        {"t_MsgBlackout_Enable", &E::t_MsgBlackout_Enable, {2, -1}, kKept, "only 1 greys"},
+        {"t_SaveFilePath_mode", &E::t_SaveFilePath_mode, {3, -1}, kKept, "the program folder, as for 0"},
+        {"t_LogSaveFormat", &E::t_LogSaveFormat, {0, 3, -1}, kKept, "the log writer writes csv but for 1"},
+        {"t_Excel_Format", &E::t_Excel_Format, {0, 3, -1}, kKept, ".xls but for 2"},
+        {"t_Excel_soft",
+         &E::t_Excel_soft,
+         {0, 3, -1},
+         kKept,
+         "read only when two spreadsheet programs are found, never on this system"},
+        {"t_LogSaveFilePath_mode",
+         &E::t_LogSaveFilePath_mode,
+         {3, -1},
+         kKept,
+         "the program folder, as for 0"},
+        {"t_LogSave_Enable", &E::t_LogSave_Enable, {2, -1}, kKept, "only 1 writes logs"},
+        {"t_LogSave_subFolder", &E::t_LogSave_subFolder, {2, -1}, kKept, "only 1 makes a sub-folder"},
+    };
+    for (const IntCase& c : ints) {
+        for (const int32_t value : c.values) {
+            SCOPED_TRACE(std::string(c.field) + " " + std::to_string(value) + ": " + c.where);
+            E stored = Changed();
+            stored.*c.member = value;
+            E expected = stored;
+            if (c.at == kDefault) {
+                expected.*c.member = defaults.*c.member;
+            }
+            check(stored, expected);
+        }
+    }
+
+    // The tables, the value in every row: all harmless where they are read.
+    struct RowCase {
+        const char* field;
+        Table8 E::*member;
+        std::vector<int32_t> values;
+        const char* where;
+    };
+    const RowCase rows[] = {
+        {"t_DisableID_ON", &E::t_DisableID_ON, {2, -1}, "only 1 enables the row"},
+        {"t_DisableID_Start",
+         &E::t_DisableID_Start,
+         {-1, 0x20000000, kMin, kMax},
+         "the range holds what it says, a reversed one nothing"},
+        {"t_DisableID_End",
+         &E::t_DisableID_End,
+         {-1, 0x20000000, kMin, kMax},
+         "the range holds what it says, a reversed one nothing"},
+        {"t_MsgMarker_ON", &E::t_MsgMarker_ON, {2, -1}, "only 1 enables the marker"},
+        {"t_MsgMarkerID", &E::t_MsgMarkerID, {-1, 0x20000000, kMin}, "it marks no identifier"},
+        {"t_MsgMarkerStartByte",
+         &E::t_MsgMarkerStartByte,
+         {0, 9, -1, kMin, kMax},
+         "bytes outside 1 to 8, or reversed, turn the marker off"},
+        {"t_MsgMarkerEndByte",
+         &E::t_MsgMarkerEndByte,
+         {0, 9, -1, kMin, kMax},
+         "bytes outside 1 to 8, or reversed, turn the marker off"},
+        {"t_MsgMarkerColor", &E::t_MsgMarkerColor, {-1, kMin, kMax}, "its 24 colour bits are painted"},
+    };
+    for (const RowCase& c : rows) {
+        for (const int32_t value : c.values) {
+            SCOPED_TRACE(std::string(c.field) + " " + std::to_string(value) + ": " + c.where);
+            E stored = Changed();
+            for (int16_t i = 0; i < 8; ++i) {
+                (stored.*c.member)(i) = value;
+            }
+            check(stored, stored);
+        }
+    }
+
+    // The texts: a folder that is not there is replaced by the desktop where it is used, and the
+    // comment box shows the first 50 characters of a longer comment.
+    struct TextCase {
+        std::string E::*member;
+        std::string value;
+    };
+    const TextCase texts[] = {
+        {&E::t_SaveFilePath, ""},
+        {&E::t_SaveFilePath, "/no/such/folder"},
+        {&E::t_LogSaveFilePath, ""},
+        {&E::t_LogSaveFilePath, "/no/such/folder"},
+        {&E::t_LogComment, std::string(300, 'x')},
+    };
+    for (const TextCase& c : texts) {
+        SCOPED_TRACE(c.value);
+        E stored = Changed();
+        stored.*c.member = c.value;
+        check(stored, stored);
+    }
+
+    // The dividing ratio scales every adapter time.
+    struct RatioCase {
         double stored;
-        double loaded;
+        At at;
     };
     const double inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {
+    const RatioCase ratios[] = {
         // Every logged time NaN, infinite, 0 or running backwards.
-        {std::numeric_limits<double>::quiet_NaN(), 1.0},
-        {inf, 1.0},
-        {-inf, 1.0},
-        {0.0, 1.0},
-        {-0.0, 1.0},
-        {-2.5, 1.0},
-        {1e308, 1.0},  // the times overflow to infinity within milliseconds
+        {std::numeric_limits<double>::quiet_NaN(), kDefault},
+        {inf, kDefault},
+        {-inf, kDefault},
+        {0.0, kDefault},
+        {-0.0, kDefault},
+        {-2.5, kDefault},
+        {1e308, kDefault},  // the times overflow to infinity within milliseconds
         // A ratio the user may have written by hand stays, inside the dialog's range or not.
-        {20.0, 20.0},
-        {0.1, 0.1},
-        {1e-6, 1e-6},
-        {1e200, 1e200},
+        {20.0, kKept},
+        {0.1, kKept},
+        {1e-6, kKept},
+        {1e200, kKept},
     };
-    for (const Case& c : cases) {
+    for (const RatioCase& c : ratios) {
         SCOPED_TRACE(c.stored);
-        ELM327_Info d = Changed();
-        d.t_dividend_ratio = c.stored;
-        Loaded l = LoadFrom(EncodeConfigRecord(d));
+        E stored = Changed();
+        stored.t_dividend_ratio = c.stored;
+        E expected = stored;
+        if (c.at == kDefault) {
+            expected.t_dividend_ratio = kDefaultDividingRatio;
+        }
+        Loaded l = LoadFrom(EncodeConfigRecord(stored));
         EXPECT_EQ(l.result, kLoadTakenOver);
-        EXPECT_EQ(l.device.t_dividend_ratio, c.loaded);
-        // Everything else is taken over as it was stored.
-        l.device.t_dividend_ratio = d.t_dividend_ratio = 0;
-        EXPECT_EQ(l.device, d);
+        // NaN is unequal to itself: the ratio is compared on its own.
+        EXPECT_EQ(l.device.t_dividend_ratio, expected.t_dividend_ratio);
+        l.device.t_dividend_ratio = expected.t_dividend_ratio = 0;
+        EXPECT_EQ(l.device, expected);
     }
 }
 
@@ -247,19 +417,28 @@ TEST(ConfigFile, OnlyTheTemporaryFilesOfUnfinishedSavesAreRemoved) {
     const fs::path dir = FreshFolder("unfinished");
     const fs::path other = FreshFolder("unfinished-other");
     std::ofstream(other / "kept") << "x";
-    const char* removed[] = {"config.dat.aB3dE9", "lglist.dat.ZZZZZZ", "config.dat.000000"};
+    const char* removed[] = {".config.dat.tesmaro-save-aB3dE9", ".lglist.dat.tesmaro-save-ZZZZZZ",
+                             ".config.dat.tesmaro-save-000000"};
     const char* kept[] = {
         "config.dat",
         "lglist.dat",
-        "config.dat.aB3dE",  // five letters
-        "config.dat.aB3dE9x",
-        "config.dat.aB-dE9",
-        "config.dat.aB3dE9~",
-        "config.datXaB3dE9",
-        "lglist.dat.aB3dE9.bak",
-        "settings.dat.aB3dE9",
-        "xconfig.dat.aB3dE9",
-        "Config.dat.aB3dE9",
+        // the user's own copies
+        "config.dat.backup",
+        "config.dat.old123",
+        "lglist.dat.before",
+        "lglist.dat.v2copy",
+        "config.dat.aB3dE9",
+        // near the pattern, but not it
+        ".config.dat.tesmaro-save-aB3dE",  // five letters
+        ".config.dat.tesmaro-save-aB3dE9x",
+        ".config.dat.tesmaro-save-aB-dE9",
+        ".lglist.dat.tesmaro-save-aB3dE9.bak",
+        "config.dat.tesmaro-save-aB3dE9",  // not hidden
+        ".Config.dat.tesmaro-save-aB3dE9",
+        ".settings.dat.tesmaro-save-aB3dE9",
+        // a log file and a temporary name beside one: never ours to remove
+        "QL15032116-001.csv",
+        ".QL15032116-001.csv.tesmaro-save-aB3dE9",
     };
     for (const char* name : removed) {
         std::ofstream(dir / name) << "partial";
@@ -267,9 +446,9 @@ TEST(ConfigFile, OnlyTheTemporaryFilesOfUnfinishedSavesAreRemoved) {
     for (const char* name : kept) {
         std::ofstream(dir / name) << "kept";
     }
-    fs::create_directory(dir / "config.dat.FOLDER");                // not a file
-    fs::create_symlink(other / "kept", dir / "lglist.dat.LINK12");  // a link, not a file
-    fs::create_directory_symlink(other, dir / "config.dat.LINK34");
+    fs::create_directory(dir / ".config.dat.tesmaro-save-FOLDER");                // not a file
+    fs::create_symlink(other / "kept", dir / ".lglist.dat.tesmaro-save-LINK12");  // a link, not a file
+    fs::create_directory_symlink(other, dir / ".config.dat.tesmaro-save-LINK34");
     RemoveUnfinishedSaves(dir);
     for (const char* name : removed) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir / name))) << name;
@@ -277,9 +456,9 @@ TEST(ConfigFile, OnlyTheTemporaryFilesOfUnfinishedSavesAreRemoved) {
     for (const char* name : kept) {
         EXPECT_TRUE(fs::exists(dir / name)) << name;
     }
-    EXPECT_TRUE(fs::is_directory(dir / "config.dat.FOLDER"));
-    EXPECT_TRUE(fs::is_symlink(dir / "lglist.dat.LINK12"));
-    EXPECT_TRUE(fs::is_symlink(dir / "config.dat.LINK34"));
+    EXPECT_TRUE(fs::is_directory(dir / ".config.dat.tesmaro-save-FOLDER"));
+    EXPECT_TRUE(fs::is_symlink(dir / ".lglist.dat.tesmaro-save-LINK12"));
+    EXPECT_TRUE(fs::is_symlink(dir / ".config.dat.tesmaro-save-LINK34"));
     EXPECT_TRUE(fs::exists(other / "kept"));
     RemoveUnfinishedSaves(dir / "gone");  // no folder: nothing to do, no failure
 }
