@@ -481,7 +481,12 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteWorkbook(const LogFile& file, s
         if (added != nullptr && app.Workbooks().Count() > 0 && &app.ActiveWorkbook() == added) {
             app.ActiveWorkbook().Close();
         }
-        return WriteResult{false, {}, FailureReasonOf(e.what(), std::filesystem::path(path).parent_path())};
+        const auto* failed = dynamic_cast<const platform::AutomationError*>(&e);
+        if (failed != nullptr && failed->system_error() != 0) {
+            return WriteResult{
+                false, {}, FailureReason(failed->system_error(), std::filesystem::path(path).parent_path())};
+        }
+        return WriteResult{false, {}, e.what()};
     }
 }
 

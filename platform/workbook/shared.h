@@ -113,25 +113,25 @@ class TempFile {
     TempFile& operator=(const TempFile&) = delete;
 
     bool ok() const { return fd_ >= 0; }
-    // Why the file could not be made; empty when ok.
-    const std::string& open_error() const { return open_error_; }
+    // Why the file could not be made, when it could not.
+    const SaveResult& open_failure() const { return open_failure_; }
     const std::string& name() const { return name_; }
     int fd() const { return fd_; }
     // Closes the descriptor, so that another writer can write the file by name.
     bool CloseFd();
-    // Renames the file over the target path. False with the error text on failure.
-    bool Commit(std::string& error);
+    // Renames the file over the target path. False with why in failure.
+    bool Commit(SaveResult& failure);
 
   private:
     std::string target_;
     std::string name_;
-    std::string open_error_;
+    SaveResult open_failure_;
     int fd_ = -1;
     bool committed_ = false;
 };
 
-// "what: strerror(errno)".
-std::string ErrnoText(std::string_view what, int err);
+// A failed system call on what: "what: strerror(err)", with err.
+SaveResult SystemFailure(std::string_view what, int err);
 
 SaveResult WriteXls(const Workbook& book, const std::string& path);
 SaveResult WriteXlsx(const Workbook& book, const std::string& path);

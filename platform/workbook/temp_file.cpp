@@ -10,14 +10,14 @@
 
 namespace platform::workbook::detail {
 
-std::string ErrnoText(std::string_view what, int err) {
-    return std::string(what) + ": " + std::strerror(err);
+SaveResult SystemFailure(std::string_view what, int err) {
+    return {false, std::string(what) + ": " + std::strerror(err), err};
 }
 
 TempFile::TempFile(const std::string& path) : target_(path), name_(path + ".XXXXXX") {
     fd_ = ::mkstemp(name_.data());
     if (fd_ < 0) {
-        open_error_ = ErrnoText(path, errno);
+        open_failure_ = SystemFailure(path, errno);
         name_.clear();
         return;
     }
@@ -39,13 +39,13 @@ bool TempFile::CloseFd() {
     return fd < 0 || ::close(fd) == 0;
 }
 
-bool TempFile::Commit(std::string& error) {
+bool TempFile::Commit(SaveResult& failure) {
     if (!CloseFd()) {
-        error = ErrnoText(name_, errno);
+        failure = SystemFailure(name_, errno);
         return false;
     }
     if (::rename(name_.c_str(), target_.c_str()) != 0) {
-        error = ErrnoText(target_, errno);
+        failure = SystemFailure(target_, errno);
         return false;
     }
     committed_ = true;

@@ -113,7 +113,8 @@ struct ColumnWidth {
 
 struct SaveResult {
     bool ok = false;
-    std::string error;  // why the file could not be written; empty when ok
+    std::string error;     // why the file could not be written; empty when ok
+    int system_error = 0;  // the errno value behind error, when a system call failed
     explicit operator bool() const { return ok; }
 };
 

@@ -168,10 +168,10 @@ class XlsWriter {
 
         TempFile file(path);
         if (!file.ok()) {
-            return {false, file.open_error()};
+            return file.open_failure();
         }
         SaveResult result{true, {}};
-        if (!WriteCompoundFile(file.fd(), u"Workbook", out_, result.error) || !file.Commit(result.error)) {
+        if (!WriteCompoundFile(file.fd(), u"Workbook", out_, result) || !file.Commit(result)) {
             result.ok = false;
         }
         return result;

@@ -103,7 +103,7 @@ class XlsxWriter {
     SaveResult Save(const std::string& path) {
         TempFile file(path);
         if (!file.ok()) {
-            return {false, file.open_error()};
+            return file.open_failure();
         }
         file.CloseFd();  // libxlsxwriter writes the file by name
 
@@ -141,12 +141,12 @@ class XlsxWriter {
             // A file or zip error leaves the system's reason (a full disk, say) in errno.
             const int system_error = errno;
             if (system_error != 0 && IsFileError(err)) {
-                return {false, ErrnoText(path, system_error)};
+                return SystemFailure(path, system_error);
             }
             return {false, path + ": " + lxw_strerror(err)};
         }
         SaveResult result{true, {}};
-        result.ok = file.Commit(result.error);
+        result.ok = file.Commit(result);
         return result;
     }
 

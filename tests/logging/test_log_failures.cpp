@@ -2,10 +2,14 @@
 // the following files in order, once each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "log_fixture.h"
+#include "logging/log_folders.h"
 #include "tests/failing_folders.h"
 
 using namespace logtest;
@@ -99,6 +103,44 @@ TEST(LogFailures, EveryFailureNamesItsTrueReason) {
                                                c.folder.string() + " に保存します。"})
                 << c.what;
         }
+    }
+}
+
+TEST(LogFailures, EveryReasonIsWordsAndANumberComesOnlyWithTheSystemsText) {
+    // What making, writing, closing, naming and checking a file or folder can give, on a local
+    // disk, a removable medium or a network share.
+    const int met[] = {
+        ENOSPC,  EDQUOT,    EFBIG,        EOVERFLOW, EACCES,     EPERM,        EROFS,        ENOENT,
+        ENOTDIR, EISDIR,    EEXIST,       ENOTEMPTY, ELOOP,      ENAMETOOLONG, EINVAL,       EMLINK,
+        EXDEV,   EBUSY,     ETXTBSY,      EAGAIN,    EINTR,      EMFILE,       ENFILE,       ENOMEM,
+        EIO,     EUCLEAN,   ENODEV,       ENXIO,     ENOMEDIUM,  EOPNOTSUPP,   ENOSYS,       ENOKEY,
+        ESTALE,  ETIMEDOUT, EREMOTEIO,    ENOTCONN,  ECONNRESET, ECONNABORTED, ECONNREFUSED, EPIPE,
+        ENOLINK, EHOSTDOWN, EHOSTUNREACH, ENETDOWN,  ENETUNREACH};
+    for (const int err : met) {
+        const std::string reason = logging::FailureReason(err);
+        EXPECT_EQ(reason.find("エラー番号"), std::string::npos) << err << ": " << reason;
+        EXPECT_EQ(std::count_if(reason.begin(), reason.end(), [](char ch) { return std::isalpha(ch); }), 0)
+            << err << ": " << reason;
+    }
+    // Anything else shows the system's own text beside its number.
+    EXPECT_EQ(logging::FailureReason(EADV), std::string(std::strerror(EADV)) + "（エラー番号 68）");
+
+    // A directory put in place of the file while a workbook is saved.
+    for (const int32_t workbook_format : {1, 2}) {
+        const fs::path dir = FreshFolder("directory-in-place-" + std::to_string(workbook_format));
+        Connection c(dir);
+        c.device.t_LogSaveFormat = 1;
+        c.device.t_Excel_Format = workbook_format;
+        c.env.file_hook = [](const std::string& path) {
+            fs::remove(path);
+            fs::create_directory(path);
+        };
+        c.Start();
+        c.Frames(1, 3);
+        c.End();
+        ASSERT_EQ(c.status.texts.size(), 1u);
+        EXPECT_TRUE(Contains(c.status.texts[0], "（同じ名前のフォルダがあります）")) << c.status.texts[0];
+        EXPECT_EQ(c.db.CarriedFrameCount(), 3);
     }
 }
 
