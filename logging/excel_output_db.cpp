@@ -15,6 +15,7 @@
 
 #include "logging/log_folders.h"
 #include "platform/folders.h"
+#include "platform/rename.h"
 #include "platform/text_codec.h"
 
 namespace logging {
@@ -80,6 +81,33 @@ bool IsSingleFolderName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
 }
+
+// The name of a log file while it is written, and after a kill that cut its save short.
+std::string UnfinishedName(const std::string& path) {
+    return path + ".未完了";
+}
+
+// Whether anything (a file, a folder, a link, also a dangling one) has the name.
+bool NameTaken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A log file on its way under its unfinished name; removed again when its output fails.
+struct UnfinishedFile {
+    UnfinishedFile(int descriptor, std::string name) : fd(descriptor), path(std::move(name)) {}
+    ~UnfinishedFile() {
+        if (!named) {
+            ::unlink(path.c_str());
+        }
+    }
+    UnfinishedFile(const UnfinishedFile&) = delete;
+    UnfinishedFile& operator=(const UnfinishedFile&) = delete;
+
+    platform::Fd fd;
+    std::string path;
+    bool named = false;  // it has its log name: nothing is left under the unfinished one
+};
 
 }  // namespace
 
@@ -496,35 +524,41 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteFile(const LogFile& file, std::
                                                       std::string& FileName_No, const std::string& date_text,
                                                       platform::SpreadsheetApplication* objExcel,
                                                       const FileOutput& env) {
-    // The first free number from `number` on. The name is created exclusively: a file that appears
-    // between the look and the creation is skipped like any other taken name.
+    // The first free number from `number` on, claimed by creating its unfinished file exclusively.
+    // A number is taken by anything under its log name or its unfinished name: the latter may
+    // hold the frames of a save that was killed, and is neither removed nor reused.
+    const auto log_path = [&] {
+        return (folder / ("QL" + stamp + "-" + FileNumberText(number) + file.extension)).string();
+    };
+    const auto all_taken = [&](const std::string& path) {
+        FileName_No = FileNumberText(number);
+        return WriteResult{false, path, "この時間のファイル番号 001～1000 はすべて使われています"};
+    };
     std::string path;
+    std::string unfinished;
     int fd = -1;
     int err = 0;
-    for (;;) {
-        path = (folder / ("QL" + stamp + "-" + FileNumberText(number) + file.extension)).string();
-        bool taken = platform::FileExists(path);
-        if (!taken) {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    for (;; ++number) {
+        path = log_path();
+        unfinished = UnfinishedName(path);
+        if (!NameTaken(path)) {
+            fd = ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             err = fd < 0 ? errno : 0;
-            taken = fd < 0 && err == EEXIST;
-        }
-        if (!taken) {
-            break;
+            if (err != EEXIST) {
+                break;
+            }
         }
         if (number >= kLastFileNumber) {
-            FileName_No = FileNumberText(number);
-            return WriteResult{false, path, "この時間のファイル番号 001～1000 はすべて使われています"};
+            return all_taken(path);
         }
-        ++number;
     }
     FileName_No = FileNumberText(number);
     if (fd < 0) {
         return WriteResult{false, path, FailureReason(err, folder)};
     }
-    platform::Fd out(fd);
+    UnfinishedFile out(fd, unfinished);
     if (env.file_hook) {
-        env.file_hook(path);
+        env.file_hook(unfinished);
     }
 
     if (!file.workbook) {
@@ -535,35 +569,46 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteFile(const LogFile& file, std::
             env.write_all ? env.write_all : WriteAllFunction(platform::WriteAll);
         bool ok = true;
         for (const std::string& text : header_texts) {
-            ok = ok && write_all(out.get(), text);
+            ok = ok && write_all(out.fd.get(), text);
         }
-        ok = ok && write_all(out.get(), CsvLines(rows));
+        ok = ok && write_all(out.fd.get(), CsvLines(rows));
         err = ok ? 0 : errno;
-        if (!out.Close() && ok) {
+        if (!out.fd.Close() && ok) {
             ok = false;
             err = errno;
         }
         if (!ok) {
-            // A part of a file would hold frames that the next file holds again.
-            ::unlink(path.c_str());
             return WriteResult{false, path, FailureReason(err, folder)};
         }
-        return WriteResult{true, path, {}};
+    } else {
+        // The workbook is saved into the unfinished file by its name.
+        out.fd.Close();
+        if (objExcel == nullptr) {
+            return WriteResult{false, path, "表計算ソフトがありません"};
+        }
+        WriteResult saved = WriteWorkbook(file, rows, unfinished, date_text, *objExcel);
+        if (!saved.ok) {
+            saved.name = path;
+            return saved;
+        }
     }
 
-    // The workbook is saved over the empty file just made for its name.
-    out.Close();
-    WriteResult result;
-    if (objExcel == nullptr) {
-        result = WriteResult{false, path, "表計算ソフトがありません"};
-    } else {
-        result = WriteWorkbook(file, rows, path, date_text, *objExcel);
-        result.name = path;
+    // Whole now: it gets its log name, which never replaces a file that took the name meanwhile.
+    while ((err = platform::RenameWithoutReplacing(unfinished, path)) == EEXIST) {
+        do {
+            if (number >= kLastFileNumber) {
+                return all_taken(path);
+            }
+            ++number;
+            path = log_path();
+        } while (NameTaken(path) || NameTaken(UnfinishedName(path)));
+        FileName_No = FileNumberText(number);
     }
-    if (!result.ok) {
-        ::unlink(path.c_str());
+    if (err != 0) {
+        return WriteResult{false, path, FailureReason(err, folder)};
     }
-    return result;
+    out.named = true;
+    return WriteResult{true, path, {}};
 }
 
 std::optional<Excel_OutputDB::WriteResult> Excel_OutputDB::WriteCarried(

@@ -23,12 +23,14 @@
 // at the hand-over, on the thread of the settings. The receive loop waits only when kMaxBehind
 // buffers are not written yet.
 //
-// Files are never overwritten: a log name is created exclusively, so a name that is taken is
-// skipped. An output that fails (folder gone, no permission, disk full, every number of the hour
-// taken) is reported in the status box and writes nothing that stays; its frames are carried: they
-// become a file of their own that the next output writes first, before its own buffer. Carried
-// frames stay in the writer across Param_ALL_Clear, so the next connection of the window writes them
-// when the last output of a connection fails.
+// Files are never overwritten, and a log file has its name only once it is whole: it is written as
+// "QL...-001.csv.未完了", created exclusively, and renamed to its log name without replacing anything
+// when it is done, so a name that is taken is skipped. What a killed save leaves keeps that name;
+// its number counts as taken and nothing removes it. An output that fails (folder gone, no permission, disk
+// full, every number of the hour taken) is reported in the status box and writes nothing that stays; its
+// frames are carried: they become a file of their own that the next output writes first, before its own
+// buffer. Carried frames stay in the writer across Param_ALL_Clear, so the next connection of the window
+// writes them when the last output of a connection fails.
 #pragma once
 
 #include <cstdint>

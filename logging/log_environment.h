@@ -28,7 +28,7 @@ class SystemClock final : public Clock {
 
 // Writes all bytes to an open file descriptor; false with errno set when it could not.
 using WriteAllFunction = std::function<bool(int fd, std::string_view bytes)>;
-// Called with the path of a log file whose name has just been made, before its contents are written.
+// Called with the path of a log file's unfinished file just made, before its contents are written.
 using FileHook = std::function<void(const std::string& path)>;
 
 struct LogEnvironment {

@@ -101,7 +101,7 @@ class XlsxWriter {
     explicit XlsxWriter(const Workbook& book) : book_(book), shared_(*book.shared_) {}
 
     SaveResult Save(const std::string& path) {
-        TempFile file(path);
+        OutputFile file(path);
         if (!file.ok()) {
             return file.open_failure();
         }
@@ -111,7 +111,7 @@ class XlsxWriter {
         // make the file larger and slower to open than shared strings.
         lxw_workbook_options options{};
         options.constant_memory = LXW_FALSE;
-        std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(file.name().c_str(), &options));
+        std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(path.c_str(), &options));
         if (!wb) {
             return {false, "the workbook could not be created"};
         }
@@ -146,7 +146,7 @@ class XlsxWriter {
             return {false, path + ": " + lxw_strerror(err)};
         }
         SaveResult result{true, {}};
-        result.ok = file.Commit(result);
+        result.ok = file.Keep(result);
         return result;
     }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 
@@ -200,6 +201,100 @@ TEST(LogFailures, NamesTakenByAnythingAreSkippedNeverWrittenThrough) {
     EXPECT_TRUE(fs::exists(dir / "QL24051613-003.csv"));
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(c.status.texts, std::vector<std::string>{});
+
+    // A name taken by another program while the file is written: the file takes the next one.
+    for (const int32_t format : {2, 1}) {
+        const fs::path folder = FreshFolder("taken-meanwhile-" + std::to_string(format));
+        Connection k(folder);
+        k.device.t_LogSaveFormat = format;
+        const std::string extension = format == 2 ? ".csv" : ".xls";
+        k.env.file_hook = [&](const std::string&) {
+            std::ofstream(folder / ("QL24051613-001" + extension)) << "keep";
+        };
+        k.Start();
+        k.Frames(1, 3);
+        k.End();
+        EXPECT_EQ(FileNames(folder),
+                  (std::vector<std::string>{"QL24051613-001" + extension, "QL24051613-002" + extension}));
+        EXPECT_EQ(ReadAll(folder / ("QL24051613-001" + extension)), "keep");
+        EXPECT_EQ(k.FileName_No, "002");
+        EXPECT_EQ(k.status.texts, std::vector<std::string>{});
+    }
+}
+
+namespace {
+
+// The frame times of a csv log's whole lines, and what follows its last line end.
+std::pair<std::vector<int64_t>, std::string> WholeCsvLines(const fs::path& file) {
+    std::string text = ReadAll(file);
+    const size_t end = text.rfind("\r\n");
+    const std::string rest = end == std::string::npos ? text : text.substr(end + 2);
+    text.resize(text.size() - rest.size());
+    const fs::path whole = file.string() + ".whole";
+    { std::ofstream(whole, std::ios::binary) << text; }
+    return {CsvFrameTimes(whole), rest};
+}
+
+}  // namespace
+
+TEST(LogFailures, AKilledSaveLeavesAFileThatSaysItIsUnfinishedAndStays) {
+    const struct {
+        int32_t format;
+        int32_t workbook_format;
+        const char* extension;
+    } formats[] = {{2, 1, ".csv"}, {1, 1, ".xls"}, {1, 2, ".xlsx"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.extension);
+        const fs::path dir = FreshFolder(std::string("killed") + f.extension);
+        const auto connection = [&] {
+            auto c = std::make_unique<Connection>(dir);
+            c->device.t_LogSaveFormat = f.format;
+            c->device.t_Excel_Format = f.workbook_format;
+            return c;
+        };
+        EXPECT_EXIT(
+            {
+                const auto c = connection();
+                if (f.format == 2) {
+                    // Killed in the middle of the frames' write.
+                    c->env.write_all = [](int fd, std::string_view bytes) {
+                        if (bytes.size() > 100000) {
+                            (void)!::write(fd, bytes.data(), bytes.size() / 2);
+                            ::raise(SIGKILL);
+                        }
+                        return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+                    };
+                } else {
+                    c->env.file_hook = [](const std::string&) { ::raise(SIGKILL); };
+                }
+                c->Start();
+                c->Frames(1, kFull);
+                c->Wait();
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        const std::string log = std::string("QL24051613-001") + f.extension;
+        const std::string unfinished = log + ".未完了";
+        ASSERT_EQ(FileNames(dir), std::vector<std::string>{unfinished});
+        const std::string left = ReadAll(dir / unfinished);
+        if (f.format == 2) {
+            const auto [times, rest] = WholeCsvLines(dir / unfinished);
+            fs::remove(dir / (unfinished + ".whole"));
+            ASSERT_FALSE(times.empty());
+            EXPECT_LT(times.size(), static_cast<size_t>(kFull));
+            EXPECT_EQ(times, Range(1, static_cast<int64_t>(times.size())));
+            EXPECT_NE(rest, "") << "a cut line";
+        }
+
+        // The next connection leaves it as it is and skips its number.
+        const auto c = connection();
+        c->Start();
+        c->Frames(1, 3);
+        c->End();
+        const std::string next = std::string("QL24051613-002") + f.extension;
+        EXPECT_EQ(FileNames(dir), (std::vector<std::string>{unfinished, next}));
+        EXPECT_EQ(ReadAll(dir / unfinished), left);
+        EXPECT_EQ(c->status.texts, std::vector<std::string>{});
+    }
 }
 
 TEST(LogFailures, AnUnreadableNumberOfTheSameHourGoesOnAtOne) {
