@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/main_fields.h"
+#include "logging/excel_output_db.h"
 #include "platform/message_box.h"
 #include "platform/rich_text.h"
 
@@ -21,5 +22,13 @@ bool ClosingRefused(const MainFields& f, bool view_locked, bool formbg_timer_ena
 std::optional<platform::MessageRequest> StoreAtClosing(MainFields& f, const std::string& comment_text,
                                                        const platform::RichText& view,
                                                        const std::filesystem::path& program_folder);
+
+// What closing says about the frames of a connection window that no log file could hold: those it
+// wrote to the desktop as a last resort, those it could not (and why), and those dropped because
+// too many waited. Nothing when all of them reached a file.
+std::optional<platform::MessageRequest> UnwrittenFramesMessage(const logging::Excel_OutputDB::Rescue& rescue,
+                                                               int64_t dropped,
+                                                               const std::filesystem::path& desktop,
+                                                               const std::string& title);
 
 }  // namespace app

@@ -17,8 +17,9 @@ std::filesystem::path LogBaseFolder(settings::ELM327_Info& device, const LogEnvi
                 const std::string missing = device.t_LogSaveFilePath;
                 device.t_LogSaveFilePath = platform::DesktopFolder().string();
                 if (env.status != nullptr && !missing.empty()) {
-                    env.status->SetText("ログの保存先 " + missing + " がないため、" +
-                                        device.t_LogSaveFilePath + " に保存します。");
+                    env.status->Say({NoticeKind::LogFolder, "ログの保存先 " + missing + " がないため、" +
+                                                                device.t_LogSaveFilePath +
+                                                                " に保存します。"});
                 }
             }
             return std::filesystem::path(device.t_LogSaveFilePath);

@@ -310,20 +310,48 @@ TEST(LogFailures, AnUnreadableNumberOfTheSameHourGoesOnAtOne) {
               (std::vector<std::string>{"QL24051613-001.csv", "QL24051613-002.csv", "QL24051613-003.csv"}));
 }
 
-TEST(LogFailures, CarriedFramesAreBoundedAndWhatIsDroppedIsSaid) {
+TEST(LogFailures, CarriedFramesAreBoundedAndEveryDroppedFrameIsCountedInAll) {
     const fs::path root = FreshFolder("carry-bound");
     Connection c(root);
     c.device.t_LogSaveFilePath_mode = 0;
     c.env.program_folder = root / "gone";
+    const auto dropped_notices = [&] {
+        std::vector<std::string> texts;
+        for (size_t i = 0; i < c.status.texts.size(); ++i) {
+            if (c.status.kinds[i] == logging::NoticeKind::Dropped) {
+                texts.push_back(c.status.texts[i]);
+            }
+        }
+        return texts;
+    };
+    const auto dropped = [](int64_t n) {
+        return "保存待ちのデータが多すぎるため、受信データ " + std::to_string(n) + " 件を破棄しました。";
+    };
     c.Start();
-    for (size_t i = 0; i <= logging::Excel_OutputDB::kMaxCarriedFiles; ++i) {
-        c.Frames(static_cast<int64_t>(i) + 1, 1);
+    int64_t frame = 1;
+    for (size_t i = 0; i < logging::Excel_OutputDB::kMaxCarriedFiles; ++i) {
+        c.Frames(frame++, 1);
+        c.Output(1);
+    }
+    // Three more failed files, of 2, 3 and 4 frames, find no room.
+    for (const int64_t n : {2, 3, 4}) {
+        c.Frames(frame, n);
+        frame += n;
         c.Output(1);
     }
     c.Wait();
     EXPECT_EQ(c.db.CarriedFileCount(), logging::Excel_OutputDB::kMaxCarriedFiles);
     EXPECT_EQ(c.db.CarriedFrameCount(), static_cast<int64_t>(logging::Excel_OutputDB::kMaxCarriedFiles));
-    EXPECT_TRUE(Contains(c.status.texts.back(), "1 件を破棄しました")) << c.status.texts.back();
+    EXPECT_EQ(dropped_notices(), (std::vector<std::string>{dropped(2), dropped(5), dropped(9)}));
+    EXPECT_EQ(c.db.DroppedFrameCount(), 9);
+
+    // The next connection counts its own; the window keeps the count of all.
+    c.status = {};
+    c.Start();
+    c.Frames(frame, 5);
+    c.End();
+    EXPECT_EQ(dropped_notices(), std::vector<std::string>{dropped(5)});
+    EXPECT_EQ(c.db.DroppedFrameCount(), 14);
 }
 
 TEST(LogFailures, AWorkbookThatCannotBeSavedIsCarriedAsWell) {
