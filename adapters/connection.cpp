@@ -424,22 +424,38 @@ void StoreRecord(ReceiveRecord& r, bool seen, const Frame& f, TimeBase& time_bas
     r.Received = seen ? 1 : 3;
 }
 
-// The status box of a running connection. The log writer's notices come in through SetText; the
-// box shows what the user must know first (a notice of the log writer, frames the adapter lost, the
-// receive loop held up by the log writer, a full key table), then the state of the connection (or
-// the failure of the driver's reads).
-class ConnectionStatus final : public platform::TextBox {
+// The status box of a running connection. It shows what the user must know first (a notice of the
+// connection itself, the notices of the log output, one of each kind, frames the adapter lost, the
+// times the receive loop was held up by the log writer, a full key table), then the state of the
+// connection (or the failure of the driver's reads), or the wait for the log writer while it lasts.
+class ConnectionStatus final : public platform::TextBox, public logging::LogStatus {
   public:
     explicit ConnectionStatus(platform::TextBox& box) : box_(box) {}
 
     std::string Text() const override { return box_.Text(); }
+    // A notice of the connection itself (a refused setup).
     void SetText(const std::string& notice) override {
         notice_ = notice;
         Show();
     }
+    void Say(const logging::Notice& notice) override {
+        log_notices_[static_cast<size_t>(notice.kind)] = notice.text;
+        Show();
+    }
+    void Waiting(size_t files_behind) override {
+        if (files_behind != waiting_) {
+            waiting_ = files_behind;
+            Show();
+        }
+    }
     void SetState(std::string state) {
         state_ = std::move(state);
         Show();
+    }
+    // From now on a wait for the log writer is part of ending the connection.
+    void SetClosing() {
+        closing_ = true;
+        SetState("終了処理中");
     }
     void SetReadError(std::string error) {
         read_error_ = std::move(error);
@@ -462,6 +478,9 @@ class ConnectionStatus final : public platform::TextBox {
     // What stays said when the connection has ended: everything but the state.
     std::string Notices() const {
         std::string text = notice_;
+        for (const std::string& notice : log_notices_) {
+            AppendStatusPart(text, notice);
+        }
         if (loss_reports_ > 0) {
             AppendStatusPart(text, "受信バッファのあふれでフレームが失われました（" +
                                        std::to_string(loss_reports_) + " 回）");
@@ -481,14 +500,25 @@ class ConnectionStatus final : public platform::TextBox {
   private:
     void Show() {
         std::string text = Notices();
-        AppendStatusPart(text, read_error_.empty() ? state_ : read_error_);
+        const std::string files = std::to_string(waiting_) + " ファイル";
+        if (waiting_ > 0 && !closing_) {
+            AppendStatusPart(
+                text, "ログファイルの保存が追いつかないため受信を止めています（保存待ち " + files + "）");
+        } else if (waiting_ > 0) {
+            AppendStatusPart(text, state_ + "（ログファイルの保存待ち " + files + "）");
+        } else {
+            AppendStatusPart(text, read_error_.empty() ? state_ : read_error_);
+        }
         box_.SetText(text);
     }
 
     platform::TextBox& box_;
     std::string notice_;
+    std::array<std::string, logging::kNoticeKinds> log_notices_;
     std::string state_;
     std::string read_error_;
+    size_t waiting_ = 0;
+    bool closing_ = false;
     uint64_t loss_reports_ = 0;
     uint64_t log_waits_ = 0;
     bool key_table_full_ = false;
@@ -578,7 +608,7 @@ class ReceiveLoop {
                     resolution.reset();
                     break;
                 case CloseStep::ShowClosingStatus:
-                    status_.SetState("終了処理中");
+                    status_.SetClosing();
                     break;
                 case CloseStep::CloseAdapter:
                     kind_.CloseAdapter();

@@ -39,4 +39,31 @@ std::optional<platform::MessageRequest> StoreAtClosing(MainFields& f, const std:
                                     platform::MsgIcon::Critical, platform::MsgAnswer::Ok};
 }
 
+std::optional<platform::MessageRequest> UnwrittenFramesMessage(const logging::Excel_OutputDB::Rescue& rescue,
+                                                               int64_t dropped,
+                                                               const std::filesystem::path& desktop,
+                                                               const std::string& title) {
+    std::string text;
+    const auto line = [&](const std::string& said) { text += (text.empty() ? "" : "\r\n") + said; };
+    if (rescue.saved > 0) {
+        line("保存できなかった受信データ " + std::to_string(rescue.saved) + " 件を " + desktop.string() +
+             " に保存しました。");
+    }
+    if (rescue.left > 0) {
+        line("保存できなかった受信データ " + std::to_string(rescue.left) + " 件を " + desktop.string() +
+             " に保存できませんでした（" + rescue.reason + "）。");
+    }
+    if (dropped > 0) {
+        line("保存待ちのデータが多すぎたため、受信データ " + std::to_string(dropped) +
+             " 件は保存できずに破棄しました。");
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const bool lost = rescue.left > 0 || dropped > 0;
+    return platform::MessageRequest{text, title, platform::MsgButtons::Ok,
+                                    lost ? platform::MsgIcon::Critical : platform::MsgIcon::Exclamation,
+                                    platform::MsgAnswer::Ok};
+}
+
 }  // namespace app

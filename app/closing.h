@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/main_fields.h"
+#include "logging/excel_output_db.h"
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
 #include "platform/rich_text.h"
@@ -40,5 +41,13 @@ class PumpThen final : public platform::MessagePump {
     platform::MessagePump& pump_;
     std::function<void()> then_;
 };
+
+// What closing says about the frames of a connection window that no log file could hold: those it
+// wrote to the desktop as a last resort, those it could not (and why), and those dropped because
+// too many waited. Nothing when all of them reached a file.
+std::optional<platform::MessageRequest> UnwrittenFramesMessage(const logging::Excel_OutputDB::Rescue& rescue,
+                                                               int64_t dropped,
+                                                               const std::filesystem::path& desktop,
+                                                               const std::string& title);
 
 }  // namespace app

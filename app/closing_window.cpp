@@ -98,23 +98,19 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::SaveUnwrittenFrames(std::vector<platform::MessageRequest>& messages) {
     // Frames of log files that could not be written wait in their connection window for the next
-    // output; before the windows go, they are written to the desktop as a last resort.
+    // output; before the windows go, they are written to the desktop as a last resort. What was
+    // written, what could not be and what was dropped is said.
     for (auto& window : windows_) {
-        if (!window || window->Excel_DB.CarriedFrameCount() == 0) {
+        if (!window) {
             continue;
         }
         const std::filesystem::path desktop = platform::DesktopFolder();
-        const int64_t saved = window->Excel_DB.SaveCarriedFrames(desktop, log_environment_);
-        const int64_t left = window->Excel_DB.CarriedFrameCount();
-        std::string text = "保存できなかった受信データ " + std::to_string(saved) + " 件を " +
-                           desktop.string() + " に保存しました。";
-        if (left > 0) {
-            text = "保存できなかった受信データ " + std::to_string(left) + " 件を保存できませんでした（" +
-                   desktop.string() + "）。";
+        const logging::Excel_OutputDB::Rescue rescue =
+            window->Excel_DB.SaveCarriedFrames(desktop, log_environment_);
+        if (auto message = UnwrittenFramesMessage(rescue, window->Excel_DB.DroppedFrameCount(), desktop,
+                                                  device.Application_title)) {
+            messages.push_back(std::move(*message));
         }
-        messages.push_back({text, device.Application_title, platform::MsgButtons::Ok,
-                            left > 0 ? platform::MsgIcon::Critical : platform::MsgIcon::Exclamation,
-                            platform::MsgAnswer::Ok});
     }
 }
 

@@ -42,7 +42,6 @@ Form1::Form1(std::filesystem::path program_folder, QWidget* parent)
     protocol_box_ = std::make_unique<LineEditBox>(TB_Protocol);
     selector_box_ = std::make_unique<SelectorTextBox>(Cmb_Serect_Device);
     log_environment_.pump = &log_wait_pump_;
-    log_environment_.status = status_box_.get();
     log_environment_.program_folder = program_folder_;
     BuildRoutines();
     // Every control keeps its place and size; only the view may be lower, down to the least a

@@ -15,6 +15,7 @@
 
 #include "logging/log_folders.h"
 #include "platform/folders.h"
+#include "platform/rename.h"
 #include "platform/text_codec.h"
 
 namespace logging {
@@ -48,23 +49,50 @@ constexpr double kIdWidthExtended = 9;
 constexpr int kLastFileNumber = 1000;
 constexpr int kExtendedTable = 128;
 
-// The user-interface thread pumps its window messages while it waits for the writer thread.
-LogWriter::WhileWaiting PumpOf(const LogEnvironment& env) {
-    if (env.pump == nullptr) {
-        return {};
+// A wait of the user-interface thread for the writer thread: it pumps its window messages, and the
+// status box says the wait while it lasts.
+class WriterWait {
+  public:
+    WriterWait(const LogEnvironment& env, LogWriter& writer) : env_(env), writer_(writer) {}
+    ~WriterWait() {
+        if (said_) {
+            env_.status->Waiting(0);
+        }
     }
-    return [pump = env.pump] { pump->Pump(); };
-}
+    WriterWait(const WriterWait&) = delete;
+    WriterWait& operator=(const WriterWait&) = delete;
 
-void Report(const LogEnvironment& env, const std::string& text) {
+    // What the waiting thread does now and then; none when there is nothing to do.
+    LogWriter::WhileWaiting Step() {
+        if (env_.pump == nullptr && env_.status == nullptr) {
+            return {};
+        }
+        return [this] {
+            if (env_.status != nullptr) {
+                env_.status->Waiting(std::max<size_t>(writer_.Behind(), 1));
+                said_ = true;
+            }
+            if (env_.pump != nullptr) {
+                env_.pump->Pump();
+            }
+        };
+    }
+
+  private:
+    const LogEnvironment& env_;
+    LogWriter& writer_;
+    bool said_ = false;
+};
+
+void Report(const LogEnvironment& env, NoticeKind kind, const std::string& text) {
     if (env.status != nullptr) {
-        env.status->SetText(text);
+        env.status->Say({kind, text});
     }
 }
 
 // What the writer thread says goes to the user-interface thread, which shows it.
-void Report(const FileOutput& env, const std::string& text) {
-    env.notices->Notify(text);
+void Report(const FileOutput& env, NoticeKind kind, const std::string& text) {
+    env.notices->Notify({kind, text});
 }
 
 std::string OutputFailure(const std::exception& e) {
@@ -80,6 +108,33 @@ bool IsSingleFolderName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
 }
+
+// The name of a log file while it is written, and after a kill that cut its save short.
+std::string UnfinishedName(const std::string& path) {
+    return path + ".未完了";
+}
+
+// Whether anything (a file, a folder, a link, also a dangling one) has the name.
+bool NameTaken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A log file on its way under its unfinished name; removed again when its output fails.
+struct UnfinishedFile {
+    UnfinishedFile(int descriptor, std::string name) : fd(descriptor), path(std::move(name)) {}
+    ~UnfinishedFile() {
+        if (!named) {
+            ::unlink(path.c_str());
+        }
+    }
+    UnfinishedFile(const UnfinishedFile&) = delete;
+    UnfinishedFile& operator=(const UnfinishedFile&) = delete;
+
+    platform::Fd fd;
+    std::string path;
+    bool named = false;  // it has its log name: nothing is left under the unfinished one
+};
 
 }  // namespace
 
@@ -101,6 +156,7 @@ void Excel_OutputDB::Param_ALL_Clear() {
     Arayy_ALL_Clear_zero_string(kRows - 1, kColumns - 1, Excel_DB_Arayy1);
     Arayy_ALL_Clear_zero_string(kRows - 1, kColumns - 1, Excel_DB_Arayy2);
     csv_headers_built_ = false;
+    dropped_in_connection_ = 0;
 }
 
 void Excel_OutputDB::Arayy_ALL_Clear_zero_string(int32_t Arayy1_MAX, int32_t Arayy2_MAX, RowBuffer& Arayy) {
@@ -481,7 +537,12 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteWorkbook(const LogFile& file, s
         if (added != nullptr && app.Workbooks().Count() > 0 && &app.ActiveWorkbook() == added) {
             app.ActiveWorkbook().Close();
         }
-        return WriteResult{false, {}, FailureReasonOf(e.what(), std::filesystem::path(path).parent_path())};
+        const auto* failed = dynamic_cast<const platform::AutomationError*>(&e);
+        if (failed != nullptr && failed->system_error() != 0) {
+            return WriteResult{
+                false, {}, FailureReason(failed->system_error(), std::filesystem::path(path).parent_path())};
+        }
+        return WriteResult{false, {}, e.what()};
     }
 }
 
@@ -491,35 +552,41 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteFile(const LogFile& file, std::
                                                       std::string& FileName_No, const std::string& date_text,
                                                       platform::SpreadsheetApplication* objExcel,
                                                       const FileOutput& env) {
-    // The first free number from `number` on. The name is created exclusively: a file that appears
-    // between the look and the creation is skipped like any other taken name.
+    // The first free number from `number` on, claimed by creating its unfinished file exclusively.
+    // A number is taken by anything under its log name or its unfinished name: the latter may
+    // hold the frames of a save that was killed, and is neither removed nor reused.
+    const auto log_path = [&] {
+        return (folder / ("QL" + stamp + "-" + FileNumberText(number) + file.extension)).string();
+    };
+    const auto all_taken = [&](const std::string& path) {
+        FileName_No = FileNumberText(number);
+        return WriteResult{false, path, "この時間のファイル番号 001～1000 はすべて使われています"};
+    };
     std::string path;
+    std::string unfinished;
     int fd = -1;
     int err = 0;
-    for (;;) {
-        path = (folder / ("QL" + stamp + "-" + FileNumberText(number) + file.extension)).string();
-        bool taken = platform::FileExists(path);
-        if (!taken) {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    for (;; ++number) {
+        path = log_path();
+        unfinished = UnfinishedName(path);
+        if (!NameTaken(path)) {
+            fd = ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             err = fd < 0 ? errno : 0;
-            taken = fd < 0 && err == EEXIST;
-        }
-        if (!taken) {
-            break;
+            if (err != EEXIST) {
+                break;
+            }
         }
         if (number >= kLastFileNumber) {
-            FileName_No = FileNumberText(number);
-            return WriteResult{false, path, "この時間のファイル番号 001～1000 はすべて使われています"};
+            return all_taken(path);
         }
-        ++number;
     }
     FileName_No = FileNumberText(number);
     if (fd < 0) {
         return WriteResult{false, path, FailureReason(err, folder)};
     }
-    platform::Fd out(fd);
+    UnfinishedFile out(fd, unfinished);
     if (env.file_hook) {
-        env.file_hook(path);
+        env.file_hook(unfinished);
     }
 
     if (!file.workbook) {
@@ -530,35 +597,46 @@ Excel_OutputDB::WriteResult Excel_OutputDB::WriteFile(const LogFile& file, std::
             env.write_all ? env.write_all : WriteAllFunction(platform::WriteAll);
         bool ok = true;
         for (const std::string& text : header_texts) {
-            ok = ok && write_all(out.get(), text);
+            ok = ok && write_all(out.fd.get(), text);
         }
-        ok = ok && write_all(out.get(), CsvLines(rows));
+        ok = ok && write_all(out.fd.get(), CsvLines(rows));
         err = ok ? 0 : errno;
-        if (!out.Close() && ok) {
+        if (!out.fd.Close() && ok) {
             ok = false;
             err = errno;
         }
         if (!ok) {
-            // A part of a file would hold frames that the next file holds again.
-            ::unlink(path.c_str());
             return WriteResult{false, path, FailureReason(err, folder)};
         }
-        return WriteResult{true, path, {}};
+    } else {
+        // The workbook is saved into the unfinished file by its name.
+        out.fd.Close();
+        if (objExcel == nullptr) {
+            return WriteResult{false, path, "表計算ソフトがありません"};
+        }
+        WriteResult saved = WriteWorkbook(file, rows, unfinished, date_text, *objExcel);
+        if (!saved.ok) {
+            saved.name = path;
+            return saved;
+        }
     }
 
-    // The workbook is saved over the empty file just made for its name.
-    out.Close();
-    WriteResult result;
-    if (objExcel == nullptr) {
-        result = WriteResult{false, path, "表計算ソフトがありません"};
-    } else {
-        result = WriteWorkbook(file, rows, path, date_text, *objExcel);
-        result.name = path;
+    // Whole now: it gets its log name, which never replaces a file that took the name meanwhile.
+    while ((err = platform::RenameWithoutReplacing(unfinished, path)) == EEXIST) {
+        do {
+            if (number >= kLastFileNumber) {
+                return all_taken(path);
+            }
+            ++number;
+            path = log_path();
+        } while (NameTaken(path) || NameTaken(UnfinishedName(path)));
+        FileName_No = FileNumberText(number);
     }
-    if (!result.ok) {
-        ::unlink(path.c_str());
+    if (err != 0) {
+        return WriteResult{false, path, FailureReason(err, folder)};
     }
-    return result;
+    out.named = true;
+    return WriteResult{true, path, {}};
 }
 
 std::optional<Excel_OutputDB::WriteResult> Excel_OutputDB::WriteCarried(
@@ -594,24 +672,29 @@ std::optional<Excel_OutputDB::WriteResult> Excel_OutputDB::WriteCarried(
     return failure;
 }
 
-int64_t Excel_OutputDB::SaveCarriedFrames(const std::filesystem::path& folder, const LogEnvironment& env) {
-    writer_.WaitIdle(PumpOf(env));
+Excel_OutputDB::Rescue Excel_OutputDB::SaveCarriedFrames(const std::filesystem::path& folder,
+                                                         const LogEnvironment& env) {
+    WriterWait wait(env, writer_);
+    writer_.WaitIdle(wait.Step());
+    Rescue rescue;
     if (carried_.empty()) {
-        return 0;
+        return rescue;
     }
     const SystemClock system_clock;
     const LocalTime now = ClockOf(env, system_clock).Now();
     const FileOutput output{env.write_all, env.file_hook, &writer_};
-    int64_t written = 0;
     writer_.Hand([&] {
         std::string number_text;
         int number = 1;
         std::string first;
-        WriteCarried(folder, HourStamp(now), number, number_text, DateTimeText(now), nullptr, output, written,
-                     first);
+        if (const auto failure = WriteCarried(folder, HourStamp(now), number, number_text, DateTimeText(now),
+                                              nullptr, output, rescue.saved, first)) {
+            rescue.reason = failure->reason;
+        }
+        rescue.left = CarriedFrames();
     });
-    writer_.WaitIdle(PumpOf(env));
-    return written;
+    writer_.WaitIdle(wait.Step());
+    return rescue;
 }
 
 bool Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& device,
@@ -644,8 +727,9 @@ bool Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& 
         handed.FileName_Date = &FileName_Date;
         handed.FileName_No = &FileName_No;
         handed.output = FileOutput{env.write_all, env.file_hook, &writer_};
+        WriterWait wait(env, writer_);
         waited =
-            writer_.Hand([this, handed = std::move(handed)]() mutable { WriteOutput(handed); }, PumpOf(env));
+            writer_.Hand([this, handed = std::move(handed)]() mutable { WriteOutput(handed); }, wait.Step());
 
         // The buffer is empty for its next turn: its frames are the writer thread's now.
         if (workbook) {
@@ -655,20 +739,23 @@ bool Excel_OutputDB::Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& 
         }
     } catch (const std::exception& e) {
         // Nothing was handed over: the frames are still in their buffer.
-        Report(env, OutputFailure(e));
+        Report(env, NoticeKind::FileFailed, OutputFailure(e));
     }
     ReportNotices(env);
     return waited;
 }
 
 void Excel_OutputDB::WaitWritten(const LogEnvironment& env) {
-    writer_.WaitIdle(PumpOf(env));
+    {
+        WriterWait wait(env, writer_);
+        writer_.WaitIdle(wait.Step());
+    }
     ReportNotices(env);
 }
 
 void Excel_OutputDB::ReportNotices(const LogEnvironment& env) {
-    for (const std::string& text : writer_.TakeNotices()) {
-        Report(env, text);
+    for (const Notice& notice : writer_.TakeNotices()) {
+        Report(env, notice.kind, notice.text);
     }
 }
 
@@ -706,34 +793,44 @@ void Excel_OutputDB::WriteOutput(HandedBuffer& handed) {
             }
         }
 
-        // The frames of a file that failed go to the next output.
-        int64_t dropped = 0;
+        // The frames of a file that failed go to the next output, as long as there is room.
         if (failure && current.frames > 0) {
             if (carried_.size() < kMaxCarriedFiles) {
                 carried_.push_back(std::move(current));
+                current.frames = 0;  // they are the carried file's now
             } else {
-                dropped = current.frames;
+                Dropped(current.frames, env);
             }
         }
 
         if (failure) {
             std::string text =
                 "ログファイル " + failure->name + " を保存できませんでした（" + failure->reason + "）。";
-            if (dropped > 0) {
-                text += "保存待ちのデータが多すぎるため、" + std::to_string(dropped) + " 件を破棄しました。";
-            }
             if (const int64_t waiting = CarriedFrames(); waiting > 0) {
                 text += "未保存のデータ " + std::to_string(waiting) + " 件は次のログファイルに保存します。";
             }
-            Report(env, text);
+            Report(env, NoticeKind::FileFailed, text);
         } else if (carried_written > 0) {
-            Report(env, "保存できなかったデータ " + std::to_string(carried_written) + " 件を " +
-                            first_carried + " から保存しました。");
+            Report(env, NoticeKind::CarriedSaved,
+                   "保存できなかったデータ " + std::to_string(carried_written) + " 件を " + first_carried +
+                       " から保存しました。");
         }
     } catch (const std::exception& e) {
         // A failure outside the file's own steps (memory): its frames go with it, and it is said.
-        Report(env, OutputFailure(e));
+        Dropped(current.frames, env);
+        Report(env, NoticeKind::FileFailed, OutputFailure(e));
     }
+}
+
+void Excel_OutputDB::Dropped(int64_t frames, const FileOutput& env) {
+    if (frames <= 0) {
+        return;
+    }
+    dropped_ += frames;
+    const int64_t in_connection = dropped_in_connection_ += frames;
+    Report(env, NoticeKind::Dropped,
+           "保存待ちのデータが多すぎるため、受信データ " + std::to_string(in_connection) +
+               " 件を破棄しました。");
 }
 
 // ---- Comment sub-folder ----
@@ -743,8 +840,9 @@ void Excel_OutputDB::Get_SubFolder_Name(settings::ELM327_Info& device, std::stri
     const std::filesystem::path base = LogBaseFolder(device, env);
     const std::optional<std::string> name = SubFolderNameFor(device.t_LogComment);
     if (!name) {
-        Report(env, "コメント「" + device.t_LogComment + "」はフォルダ名にできません。ログは " +
-                        base.string() + " に保存します。");
+        Report(env, NoticeKind::SubFolder,
+               "コメント「" + device.t_LogComment + "」はフォルダ名にできません。ログは " + base.string() +
+                   " に保存します。");
         return;
     }
     if (!platform::FolderExists(base)) {
@@ -773,8 +871,9 @@ void Excel_OutputDB::Get_SubFolder_Name(settings::ELM327_Info& device, std::stri
         if (err == EEXIST && n < kLastFileNumber) {
             continue;  // a file of that name, or a folder made just now
         }
-        Report(env, "サブフォルダ " + folder.string() + " を作成できませんでした（" +
-                        FailureReason(err, base) + "）。ログは " + base.string() + " に保存します。");
+        Report(env, NoticeKind::SubFolder,
+               "サブフォルダ " + folder.string() + " を作成できませんでした（" + FailureReason(err, base) +
+                   "）。ログは " + base.string() + " に保存します。");
         return;
     }
 }

@@ -23,14 +23,19 @@
 // at the hand-over, on the thread of the settings. The receive loop waits only when kMaxBehind
 // buffers are not written yet.
 //
-// Files are never overwritten: a log name is created exclusively, so a name that is taken is
-// skipped. An output that fails (folder gone, no permission, disk full, every number of the hour
-// taken) is reported in the status box and writes nothing that stays; its frames are carried: they
-// become a file of their own that the next output writes first, before its own buffer. Carried
-// frames stay in the writer across Param_ALL_Clear, so the next connection of the window writes them
-// when the last output of a connection fails.
+// Files are never overwritten, and a log file has its name only once it is whole: it is written as
+// "QL...-001.csv.未完了", created exclusively, and renamed to its log name without replacing
+// anything when it is done, so a name that is taken is skipped. What a killed save leaves keeps
+// that name; its number counts as taken and nothing removes it. An output that fails (folder gone,
+// no permission, disk full, every number of the hour taken) is reported in the status box and
+// writes nothing that stays; its frames are carried: they become a file of their own that the next
+// output writes first, before its own buffer. Carried frames stay in the writer across
+// Param_ALL_Clear, so the next connection of the window writes them when the last output of a
+// connection fails. Beyond kMaxCarriedFiles the frames of a failed file are dropped, and the status
+// box says how many the connection has dropped in all.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -91,8 +96,8 @@ class Excel_OutputDB {
     std::string hardware_information;
 
     // Counter 0, maximum 20000, buffer 1 active, StartTime 0, str_bitrate empty, both row buffers
-    // empty. hardware_information, the csv headers and text buffers, and frames carried from a
-    // failed output stay.
+    // empty, no frame dropped in the connection. hardware_information, the csv headers and text
+    // buffers, frames carried from a failed output and DroppedFrameCount stay.
     void Param_ALL_Clear();
 
     // Cell (row i, column j) of row buffer 1 or 2 as the workbook shows it: time, "*", identifier,
@@ -120,20 +125,21 @@ class Excel_OutputDB {
     // file of the hour, after the files of frames carried from failed outputs, and empties it. The
     // clock, the log folder (which may change t_LogSaveFilePath, see LogBaseFolder) and the file's
     // headers are taken now; the file is written by the writer thread. Returns at once, unless
-    // kMaxBehind buffers are not written yet: then it first waits, pumping env.pump, until the oldest
-    // is, and gives true. FileName_Date and FileName_No are the connection's naming memory
-    // (empty at its start); FolderName is the comment sub-folder of Get_SubFolder_Name. objExcel is
-    // the spreadsheet application of a workbook log; it may be null for csv logs. The writer thread
-    // uses the naming memory and objExcel until WaitWritten returns: the caller leaves them alone
-    // until then. Never throws; failures go to env.status (those of the writer thread through
-    // ReportNotices and WaitWritten).
+    // kMaxBehind buffers are not written yet: then it first waits, pumping env.pump and saying the
+    // wait to env.status, until the oldest is, and gives true. FileName_Date and FileName_No are the
+    // connection's naming memory (empty at its start); FolderName is the comment sub-folder of
+    // Get_SubFolder_Name. objExcel is the spreadsheet application of a workbook log; it may be null
+    // for csv logs. The writer thread uses the naming memory and objExcel until WaitWritten returns:
+    // the caller leaves them alone until then. Never throws; failures go to env.status (those of the
+    // writer thread through ReportNotices and WaitWritten).
     bool Excel_DataOutput(int32_t Output_ch, settings::ELM327_Info& device,
                           platform::SpreadsheetApplication* objExcel, std::string& FileName_Date,
                           std::string& FileName_No, std::string FolderName, const LogEnvironment& env);
-    // Waits until every buffer handed over is written (or carried), pumping env.pump, then reports.
+    // Waits until every buffer handed over is written (or carried), pumping env.pump and saying the
+    // wait, then reports.
     void WaitWritten(const LogEnvironment& env);
     // Passes what the writer thread has said since the last call (failed files, carried frames
-    // written) to env.status.
+    // written, frames dropped) to env.status.
     void ReportNotices(const LogEnvironment& env);
 
     // 0: builds both csv header parts from the settings and the writer's texts, then empties both
@@ -151,10 +157,19 @@ class Excel_OutputDB {
     // every buffer handed over is written.
     int64_t CarriedFrameCount();
     size_t CarriedFileCount();
+    // Frames dropped since the window was made, because too many failed files' frames waited.
+    int64_t DroppedFrameCount() const { return dropped_; }
+
+    // What became of the carried frames at the last resort.
+    struct Rescue {
+        int64_t saved = 0;   // frames written
+        int64_t left = 0;    // frames that could not be written
+        std::string reason;  // why not, when left > 0
+    };
     // The last resort for frames that no log output could write (at shut-down): once every buffer
-    // handed over is written, writes them into the folder, oldest first, under new names; gives the
-    // number of frames written.
-    int64_t SaveCarriedFrames(const std::filesystem::path& folder, const LogEnvironment& env);
+    // handed over is written, writes them into the folder, oldest first, under new names, until
+    // one fails.
+    Rescue SaveCarriedFrames(const std::filesystem::path& folder, const LogEnvironment& env);
 
     // Cannot be copied: the buffers are large and belong to one window.
     Excel_OutputDB(const Excel_OutputDB&) = delete;
@@ -221,6 +236,8 @@ class Excel_OutputDB {
     // On the writer thread: the file of a buffer handed over, after the carried files.
     void WriteOutput(HandedBuffer& handed);
     int64_t CarriedFrames() const;
+    // On the writer thread: frames that no file will hold, counted and said.
+    void Dropped(int64_t frames, const FileOutput& env);
     // Writes the carried files into the folder, oldest first, until one fails; gives that failure.
     std::optional<WriteResult> WriteCarried(const std::filesystem::path& folder, const std::string& stamp,
                                             int& number, std::string& FileName_No,
@@ -244,6 +261,9 @@ class Excel_OutputDB {
     bool csv_headers_built_ = false;  // by csv_DB_Initialize(0) since the last reset
     // The writer thread's: touched by the user-interface thread only while the writer is idle.
     std::deque<LogFile> carried_;
+    // Frames dropped in the connection and since the window was made; the writer thread adds.
+    std::atomic<int64_t> dropped_in_connection_ = 0;
+    std::atomic<int64_t> dropped_ = 0;
     // Last, so that its thread has finished before the rest goes.
     LogWriter writer_{kMaxBehind};
 };

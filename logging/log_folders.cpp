@@ -17,8 +17,9 @@ std::filesystem::path LogBaseFolder(settings::ELM327_Info& device, const LogEnvi
                 const std::string missing = device.t_LogSaveFilePath;
                 device.t_LogSaveFilePath = platform::DesktopFolder().string();
                 if (env.status != nullptr && !missing.empty()) {
-                    env.status->SetText("ログの保存先 " + missing + " がないため、" +
-                                        device.t_LogSaveFilePath + " に保存します。");
+                    env.status->Say({NoticeKind::LogFolder, "ログの保存先 " + missing + " がないため、" +
+                                                                device.t_LogSaveFilePath +
+                                                                " に保存します。"});
                 }
             }
             return std::filesystem::path(device.t_LogSaveFilePath);
@@ -89,20 +90,54 @@ struct Reason {
     const char* text;
 };
 
+// Every error that making, writing, closing, naming and checking a file or folder can give, on a
+// local disk, a removable medium or a network share.
 constexpr Reason kReasons[] = {
     {ENOSPC, "ディスクの空き容量が足りません"},
     {EDQUOT, "ディスクの使用量が上限に達しました"},
+    {EFBIG, "ファイルが大きすぎます"},
+    {EOVERFLOW, "ファイルが大きすぎます"},
     {EACCES, "書き込む権限がありません"},
     {EPERM, "書き込む権限がありません"},
     {EROFS, "読み取り専用の場所です"},
     {ENOENT, "フォルダが見つかりません"},
     {ENOTDIR, "フォルダの代わりにファイルがあります"},
+    {EISDIR, "同じ名前のフォルダがあります"},
+    {EEXIST, "同じ名前のものがあります"},
+    {ENOTEMPTY, "同じ名前のフォルダがあります"},
+    {ELOOP, "シンボリックリンクが循環しています"},
     {ENAMETOOLONG, "名前が長すぎます"},
-    {EIO, "入出力エラーが起きました"},
+    {EINVAL, "この場所では使えない名前です"},
+    {EMLINK, "フォルダ内の項目が多すぎます"},
+    {EXDEV, "別のドライブへは移せません"},
+    {EBUSY, "ほかのプログラムが使用中です"},
+    {ETXTBSY, "ほかのプログラムが使用中です"},
+    {EAGAIN, "一時的に使用できません"},
+    {EINTR, "処理が中断されました"},
     {EMFILE, "開いているファイルが多すぎます"},
     {ENFILE, "開いているファイルが多すぎます"},
-    {EFBIG, "ファイルが大きすぎます"},
-    {EEXIST, "同じ名前のものがあります"},
+    {ENOMEM, "メモリが足りません"},
+    {EIO, "入出力エラーが起きました"},
+    {EUCLEAN, "ファイルシステムが壊れています"},
+    {ENODEV, "装置が見つかりません"},
+    {ENXIO, "装置が見つかりません"},
+    {ENOMEDIUM, "メディアが入っていません"},
+    {EOPNOTSUPP, "この場所ではできない操作です"},
+    {ENOSYS, "この場所ではできない操作です"},
+    {ENOKEY, "暗号化されたフォルダの鍵がありません"},
+    {ESTALE, "ネットワーク上のファイルが無効になりました"},
+    {ETIMEDOUT, "ネットワークの応答がありません"},
+    {EREMOTEIO, "ネットワークの先で入出力エラーが起きました"},
+    {ENOTCONN, "ネットワークの接続が切れています"},
+    {ECONNRESET, "ネットワークの接続が切れています"},
+    {ECONNABORTED, "ネットワークの接続が切れています"},
+    {ECONNREFUSED, "ネットワークの接続が切れています"},
+    {EPIPE, "ネットワークの接続が切れています"},
+    {ENOLINK, "ネットワークの接続が切れています"},
+    {EHOSTDOWN, "ネットワークの相手に届きません"},
+    {EHOSTUNREACH, "ネットワークの相手に届きません"},
+    {ENETDOWN, "ネットワークの相手に届きません"},
+    {ENETUNREACH, "ネットワークの相手に届きません"},
 };
 
 }  // namespace
@@ -116,19 +151,9 @@ std::string FailureReason(int err, const std::filesystem::path& folder) {
             return r.text;
         }
     }
-    return "エラー番号 " + std::to_string(err);
-}
-
-std::string FailureReasonOf(const std::string& error_text, const std::filesystem::path& folder) {
-    for (const Reason& r : kReasons) {
-        const std::string_view system_text = std::strerror(r.err);
-        if (error_text.size() >= system_text.size() &&
-            error_text.compare(error_text.size() - system_text.size(), system_text.size(), system_text) ==
-                0) {
-            return FailureReason(r.err, folder);
-        }
-    }
-    return error_text;
+    // Nothing the program expects: the system's own text, with its number to look it up by.
+    char buffer[256];
+    return std::string(strerror_r(err, buffer, sizeof buffer)) + "（エラー番号 " + std::to_string(err) + "）";
 }
 
 }  // namespace logging

@@ -28,14 +28,11 @@ std::optional<std::string> SubFolderNameFor(std::string_view comment, size_t max
 // The longest start of a UTF-8 text that takes at most max_bytes, cut on a character boundary.
 std::string_view CutUtf8(std::string_view utf8, size_t max_bytes);
 
-// Why a file operation failed, for messages and the status box: a Japanese text for the usual
-// errno values, the error number otherwise. folder, when given, is the folder the file was to be
-// made in: some file systems refuse a new name with "no such file" although the folder is there,
-// and then the reason is that nothing can be made in it, not that the folder is missing.
+// Why a file operation failed, for messages and the status box: a Japanese text for every errno
+// value that file and folder operations give, and for any other the system's own text with its
+// number. folder, when given, is the folder the file was to be made in: some file systems refuse a
+// new name with "no such file" although the folder is there, and then the reason is that nothing
+// can be made in it, not that the folder is missing.
 std::string FailureReason(int err, const std::filesystem::path& folder = {});
-
-// The same for an error text that ends with the system's text of an errno value ("...: No space
-// left on device"); the text itself when it names none of them.
-std::string FailureReasonOf(const std::string& error_text, const std::filesystem::path& folder = {});
 
 }  // namespace logging

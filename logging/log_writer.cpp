@@ -61,13 +61,18 @@ void LogWriter::WaitIdle(const WhileWaiting& while_waiting) {
     WaitUntil(lock, while_waiting, [this] { return behind_ == 0; });
 }
 
-void LogWriter::Notify(std::string text) {
+size_t LogWriter::Behind() {
     std::lock_guard lock(mutex_);
-    notices_.push_back(std::move(text));
+    return behind_;
+}
+
+void LogWriter::Notify(Notice notice) {
+    std::lock_guard lock(mutex_);
+    notices_.push_back(std::move(notice));
     has_notices_.store(true, std::memory_order_release);
 }
 
-std::vector<std::string> LogWriter::TakeNotices() {
+std::vector<Notice> LogWriter::TakeNotices() {
     if (!has_notices_.load(std::memory_order_acquire)) {
         return {};
     }

@@ -6,7 +6,7 @@
 //
 //   LogWriter writer(8);
 //   writer.Hand([frames = std::move(frames)] { ... write them ... }, pump);
-//   for (const std::string& text : writer.TakeNotices()) { status.SetText(text); }
+//   for (const Notice& notice : writer.TakeNotices()) { status.Say(notice); }
 //   writer.WaitIdle(pump);                 // every job handed is done
 //
 // The thread starts with the first job and ends when the writer goes, after its last job. A job
@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "logging/log_environment.h"
 
 namespace logging {
 
@@ -44,10 +46,13 @@ class LogWriter {
     // Waits until every job handed is done.
     void WaitIdle(const WhileWaiting& while_waiting = {});
 
-    // From a job: a text for the status box.
-    void Notify(std::string text);
+    // The jobs handed and not yet done.
+    size_t Behind();
+
+    // From a job: a notice for the status box.
+    void Notify(Notice notice);
     // The notices since the last call, oldest first.
-    std::vector<std::string> TakeNotices();
+    std::vector<Notice> TakeNotices();
 
   private:
     void Run();
@@ -62,7 +67,7 @@ class LogWriter {
     std::deque<Job> jobs_;          // handed, not started
     size_t behind_ = 0;             // handed and not done: jobs_ and the one being done
     bool stopping_ = false;
-    std::vector<std::string> notices_;
+    std::vector<Notice> notices_;
     std::atomic<bool> has_notices_ = false;
     std::thread thread_;
 };

@@ -248,7 +248,7 @@ void SpreadsheetWorkbook::SaveAs(const std::string& FileName, int FileFormat) {
         throw AutomationError("SaveAs FileFormat " + std::to_string(FileFormat) + " is not supported");
     }
     if (!result) {
-        throw AutomationError(result.error);
+        throw AutomationError(result.error, result.system_error);
     }
 }
 

@@ -33,6 +33,13 @@ namespace platform {
 class AutomationError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+    AutomationError(const std::string& what, int system_error)
+        : std::runtime_error(what), system_error_(system_error) {}
+    // The errno value of a file operation that failed; 0 for any other error.
+    int system_error() const { return system_error_; }
+
+  private:
+    int system_error_ = 0;
 };
 
 // Constants of the spreadsheet program's automation interface.

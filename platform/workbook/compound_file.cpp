@@ -52,7 +52,7 @@ void PutEntry(uint8_t* e, std::u16string_view name, uint8_t type, uint32_t child
     ByteBuffer::Put32(e + 120, size);
 }
 
-bool WriteAll(int fd, std::vector<iovec> parts, std::string& error) {
+bool WriteAll(int fd, std::vector<iovec> parts, SaveResult& failure) {
     size_t first = 0;
     while (first < parts.size()) {
         const int count = static_cast<int>(std::min<size_t>(parts.size() - first, IOV_MAX));
@@ -61,7 +61,7 @@ bool WriteAll(int fd, std::vector<iovec> parts, std::string& error) {
             if (errno == EINTR) {
                 continue;
             }
-            error = ErrnoText("write", errno);
+            failure = SystemFailure("write", errno);
             return false;
         }
         auto left = static_cast<size_t>(n);
@@ -79,12 +79,12 @@ bool WriteAll(int fd, std::vector<iovec> parts, std::string& error) {
 
 }  // namespace
 
-bool WriteCompoundFile(int fd, std::u16string_view stream_name, ByteBuffer& stream, std::string& error) {
+bool WriteCompoundFile(int fd, std::u16string_view stream_name, ByteBuffer& stream, SaveResult& failure) {
     if (stream.size() < kMiniStreamCutoff) {
         stream.Zeros(kMiniStreamCutoff - stream.size());
     }
     if (stream.size() > 0xFFFFFFFFu - kSector * 4) {
-        error = "the workbook is too large for a compound file";
+        failure = {false, "the workbook is too large for a compound file"};
         return false;
     }
     const size_t stream_bytes = stream.size();
@@ -169,7 +169,7 @@ bool WriteCompoundFile(int fd, std::u16string_view stream_name, ByteBuffer& stre
         {const_cast<uint8_t*>(kPadding.data()), pad},
         {tail.data(), tail.size()},
     };
-    return WriteAll(fd, std::move(parts), error);
+    return WriteAll(fd, std::move(parts), failure);
 }
 
 }  // namespace platform::workbook::detail

@@ -103,35 +103,35 @@ inline uint16_t StoredColumnWidth(double chars) {
     return static_cast<uint16_t>(static_cast<int>(pixels / kDigit * 256));
 }
 
-// Opens a new temporary file beside path; the writers write into it and then rename it over path,
-// so that a failed save leaves no file under path.
-class TempFile {
+// The file a writer saves into, opened for writing under its own name and emptied: a failed save
+// removes it again, so that it leaves no file under path. Callers that must not lose an earlier
+// file of that name save under a name of their own and rename it afterwards.
+class OutputFile {
   public:
-    explicit TempFile(const std::string& path);
-    ~TempFile();  // removes the file unless it was committed
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
+    explicit OutputFile(const std::string& path);
+    ~OutputFile();  // removes the file unless it was kept
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
     bool ok() const { return fd_ >= 0; }
-    // Why the file could not be made; empty when ok.
-    const std::string& open_error() const { return open_error_; }
-    const std::string& name() const { return name_; }
+    // Why the file could not be opened, when it could not.
+    const SaveResult& open_failure() const { return open_failure_; }
     int fd() const { return fd_; }
     // Closes the descriptor, so that another writer can write the file by name.
     bool CloseFd();
-    // Renames the file over the target path. False with the error text on failure.
-    bool Commit(std::string& error);
+    // Closes the file and keeps it. False with why in failure.
+    bool Keep(SaveResult& failure);
 
   private:
-    std::string target_;
-    std::string name_;
-    std::string open_error_;
+    std::string path_;
+    SaveResult open_failure_;
     int fd_ = -1;
-    bool committed_ = false;
+    bool opened_ = false;
+    bool kept_ = false;
 };
 
-// "what: strerror(errno)".
-std::string ErrnoText(std::string_view what, int err);
+// A failed system call on what: "what: strerror(err)", with err.
+SaveResult SystemFailure(std::string_view what, int err);
 
 SaveResult WriteXls(const Workbook& book, const std::string& path);
 SaveResult WriteXlsx(const Workbook& book, const std::string& path);

@@ -113,7 +113,8 @@ struct ColumnWidth {
 
 struct SaveResult {
     bool ok = false;
-    std::string error;  // why the file could not be written; empty when ok
+    std::string error;     // why the file could not be written; empty when ok
+    int system_error = 0;  // the errno value behind error, when a system call failed
     explicit operator bool() const { return ok; }
 };
 
@@ -233,8 +234,8 @@ class Workbook {
     double default_font_size() const;
 
     // Writes the workbook to path, replacing a file of that name. On failure the result says why
-    // and no file is left under path (an earlier file of that name stays as it was). A workbook
-    // without sheets is saved with one empty sheet "Sheet1".
+    // and no file is left under path. A workbook without sheets is saved with one empty sheet
+    // "Sheet1".
     SaveResult SaveXls(const std::string& path) const;   // BIFF8, the format of FileFormat 56
     SaveResult SaveXlsx(const std::string& path) const;  // Office Open XML, FileFormat 51
 

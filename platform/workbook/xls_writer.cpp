@@ -166,12 +166,12 @@ class XlsWriter {
         }
         out_.Patch32(sst_total_at_, sst_total_);
 
-        TempFile file(path);
+        OutputFile file(path);
         if (!file.ok()) {
-            return {false, file.open_error()};
+            return file.open_failure();
         }
         SaveResult result{true, {}};
-        if (!WriteCompoundFile(file.fd(), u"Workbook", out_, result.error) || !file.Commit(result.error)) {
+        if (!WriteCompoundFile(file.fd(), u"Workbook", out_, result) || !file.Keep(result)) {
             result.ok = false;
         }
         return result;

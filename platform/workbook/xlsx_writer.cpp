@@ -101,9 +101,9 @@ class XlsxWriter {
     explicit XlsxWriter(const Workbook& book) : book_(book), shared_(*book.shared_) {}
 
     SaveResult Save(const std::string& path) {
-        TempFile file(path);
+        OutputFile file(path);
         if (!file.ok()) {
-            return {false, file.open_error()};
+            return file.open_failure();
         }
         file.CloseFd();  // libxlsxwriter writes the file by name
 
@@ -111,7 +111,7 @@ class XlsxWriter {
         // make the file larger and slower to open than shared strings.
         lxw_workbook_options options{};
         options.constant_memory = LXW_FALSE;
-        std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(file.name().c_str(), &options));
+        std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(path.c_str(), &options));
         if (!wb) {
             return {false, "the workbook could not be created"};
         }
@@ -141,12 +141,12 @@ class XlsxWriter {
             // A file or zip error leaves the system's reason (a full disk, say) in errno.
             const int system_error = errno;
             if (system_error != 0 && IsFileError(err)) {
-                return {false, ErrnoText(path, system_error)};
+                return SystemFailure(path, system_error);
             }
             return {false, path + ": " + lxw_strerror(err)};
         }
         SaveResult result{true, {}};
-        result.ok = file.Commit(result.error);
+        result.ok = file.Keep(result);
         return result;
     }
 

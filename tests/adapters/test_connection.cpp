@@ -51,10 +51,14 @@ class DisconnectingPump : public platform::MessagePump {
     int32_t* rx_flag = nullptr;
     std::function<bool()> done;
     bool stop_on_flood = false;
-    bool idle_waits = false;  // an idle pump waits its millisecond, for benches paced by the clock
+    bool idle_waits = false;     // an idle pump waits its millisecond, for benches paced by the clock
+    std::function<void()> each;  // at every pump
     int pumps_while_connected = 0;
     int idle_pumps = 0;
     void Pump() override {
+        if (each) {
+            each();
+        }
         if (*rx_flag == 1) {
             ++pumps_while_connected;
         }
@@ -273,7 +277,6 @@ class Connection : public ::testing::Test, protected testing_support::ResetAdapt
         device.t_LogSaveFilePath_mode = 0;
         pump.rx_flag = &RxFlag;
         env.pump = &pump;
-        env.status = &status;
         env.program_folder = logs;
     }
     ~Connection() override { bench.Reset(); }
@@ -583,29 +586,46 @@ TEST_F(Connection, TheLoopNeverWaitsForTheLogWriterAndTheEndWaitsForEveryFile) {
     EXPECT_EQ(status.text, "終了処理中");
 }
 
-TEST_F(Connection, AHandOverBeyondTheLogWritersBoundWaitsAndIsSaid) {
-    // The writer is held up until the loop has handed it one buffer more than it may hold.
+TEST_F(Connection, AHandOverBeyondTheLogWritersBoundWaitsAndIsSaidWhileItLasts) {
+    // The writer is held up until the loop has handed it one buffer more than it may hold, and
+    // again with the last file of the connection.
     const uint64_t kBound = logging::Excel_OutputDB::kMaxBehind;
-    const uint64_t kFull = logging::Excel_OutputDB::kRows;
     const fs::path log = logs / "standard.log";
     std::ofstream(log) << "(1700000000.000000) can0 123#11\n(1700000000.001000) can0 456#22\n";
     bench.Load("pace fast\nbus b rate=500\nlog b " + log.string() +
                " loop gap=0\ncanusb serial=TEST0001 bus=b\n");
-    std::latch held_up(1);
-    env.file_hook = [&held_up](const std::string&) { held_up.wait(); };
+    std::latch receiving_wait(1);
+    std::latch closing_wait(1);
+    std::atomic<uint64_t> files = 0;
+    env.file_hook = [&](const std::string&) {
+        receiving_wait.wait();
+        if (++files == kBound + 2) {
+            closing_wait.wait();
+        }
+    };
     env.write_all = [](int, std::string_view) { return true; };  // the contents do not matter here
     ConnectionWindow w(WindowKind::FormBG, timer);
-    bool let_go = false;
-    pump.done = [&] {
-        // The pump of the hand-over that waits: the writer goes on.
-        if (!let_go && w.frames_logged >= (kBound + 1) * kFull) {
-            let_go = true;
-            held_up.count_down();
+    std::string while_receiving, after_disconnect, while_closing;
+    pump.each = [&] {
+        // Only the waits pump while the writer is held up.
+        if (RxFlag == 1 && w.frames_logged >= (kBound + 1) * logging::Excel_OutputDB::kRows) {
+            while_receiving = status.text;
+            RxFlag = 0;  // Disconnect, while the loop still waits
+        } else if (RxFlag == 0 && after_disconnect.empty()) {
+            after_disconnect = status.text;
+            receiving_wait.count_down();
+        } else if (RxFlag == 0 && files == kBound + 2 && while_closing.empty()) {
+            while_closing = status.text;
+            closing_wait.count_down();
         }
-        return w.frames_logged > (kBound + 1) * kFull;
     };
     Run(w, 1);
-    EXPECT_TRUE(let_go);
+    const std::string waiting =
+        "ログファイルの保存が追いつかないため受信を止めています（保存待ち 64 ファイル）";
+    EXPECT_EQ(while_receiving, waiting);
+    EXPECT_EQ(after_disconnect, waiting);
+    EXPECT_EQ(while_closing,
+              "ログの保存待ちで受信が止まりました（1 回）　終了処理中（ログファイルの保存待ち 1 ファイル）");
     EXPECT_EQ(w.log_waits, 1u);
     EXPECT_EQ(w.Notice, "ログの保存待ちで受信が止まりました（1 回）");
     EXPECT_EQ(status.text, w.Notice + "　終了処理中");

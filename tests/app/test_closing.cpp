@@ -80,6 +80,43 @@ TEST(Closing, ASavedTableThatStartUpCouldNotLoadIsLeftAsItIs) {
     EXPECT_TRUE(fs::exists(dir / "config.dat"));
 }
 
+TEST(Closing, FramesNoLogFileHeldAreSaidWithWhatBecameOfThem) {
+    using Rescue = logging::Excel_OutputDB::Rescue;
+    const fs::path desktop = "/home/user/Desktop";
+    const std::string saved = "保存できなかった受信データ 40002 件を /home/user/Desktop に保存しました。";
+    const std::string left =
+        "保存できなかった受信データ 7 件を /home/user/Desktop "
+        "に保存できませんでした（フォルダが見つかりません）。";
+    const std::string dropped =
+        "保存待ちのデータが多すぎたため、受信データ 506664 件は保存できずに破棄しました。";
+    const struct {
+        Rescue rescue;
+        int64_t dropped;
+        std::string text;  // empty: no message
+        platform::MsgIcon icon;
+    } cases[] = {
+        {{}, 0, "", platform::MsgIcon::None},
+        {{40002, 0, ""}, 0, saved, platform::MsgIcon::Exclamation},
+        {{0, 7, "フォルダが見つかりません"}, 0, left, platform::MsgIcon::Critical},
+        {{40002, 7, "フォルダが見つかりません"},
+         506664,
+         saved + "\r\n" + left + "\r\n" + dropped,
+         platform::MsgIcon::Critical},
+        {{}, 506664, dropped, platform::MsgIcon::Critical},
+    };
+    for (const auto& c : cases) {
+        const auto m = UnwrittenFramesMessage(c.rescue, c.dropped, desktop, "TITLE");
+        if (c.text.empty()) {
+            EXPECT_EQ(m, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(m.has_value()) << c.text;
+        EXPECT_EQ(m->text, c.text);
+        EXPECT_EQ(m->icon, c.icon) << c.text;
+        EXPECT_EQ(m->caption, "TITLE");
+    }
+}
+
 TEST(Closing, TrimmedCommentCountsCharactersNotBytes) {
     EXPECT_EQ(TrimmedComment("  abc  "), "abc");
     EXPECT_EQ(TrimmedComment("    "), "");

@@ -224,6 +224,40 @@ TEST(EndToEndRecord, NoticesOfTheLogOutputStayAfterTheConnection) {
     }
 }
 
+TEST(EndToEndRecord, EveryKindOfLogNoticeKeepsItsPartAndClosingSaysWhyFramesWereLeft) {
+    const TemporaryDesktop desktop("e2e-failing-logs-home");
+    const std::vector<BusFrame> frames = MixedTraffic(400);
+    const fs::path folder = Folder("e2e-failing-logs", RecordBench(" pace=fast\nlog b traffic.log"), 2);
+    ChangeSettings(folder, [](settings::ELM327_Info& d) {
+        d.t_LogSave_subFolder = 1;
+        d.t_LogComment = "..";
+    });
+    WriteLog(folder / "drivers/traffic.log", frames, 1000);
+    FolderBench bench(folder);
+    app::Form1 w(folder);
+    ScriptedBoxes boxes;
+    ASSERT_TRUE(Start(w, boxes));
+    w.Cmb_Serect_Device->setCurrentIndex(0);
+    // Every log file, the desktop's too, loses its name before it is whole.
+    w.log_environment().file_hook = [](const std::string& path) { fs::remove(path); };
+    ConnectPolling(w, 50, [&] {
+        if (bench.State(1).delivered >= frames.size() && w.Bt_Disconnect->isEnabled()) {
+            QTest::mouseClick(w.Bt_Disconnect, Qt::LeftButton);
+        }
+    });
+    const std::string status = w.TB_Status->text().toStdString();
+    EXPECT_NE(status.find("はフォルダ名にできません。"), std::string::npos) << status;
+    EXPECT_NE(status.find("を保存できませんでした（このフォルダには作成できません）。"), std::string::npos)
+        << status;
+
+    EXPECT_TRUE(w.close());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find(" 件を " + desktop.Path().string() +
+                                       " に保存できませんでした（このフォルダには作成できません）。"),
+              std::string::npos)
+        << boxes.shown[0].text;
+}
+
 TEST(EndToEndRecord, AnAdapterThatRefusesItsSetupIsRefused) {
     struct Case {
         int kind;

@@ -122,11 +122,17 @@ class SetClock : public logging::Clock {
     logging::LocalTime Now() const override { return now; }
 };
 
-class RecordingBox : public platform::TextBox {
+// Keeps what the log output said, in order: the texts, their kinds, and the waits for the writer.
+class RecordingBox : public logging::LogStatus {
   public:
     std::vector<std::string> texts;
-    std::string Text() const override { return texts.empty() ? std::string() : texts.back(); }
-    void SetText(const std::string& text) override { texts.push_back(text); }
+    std::vector<logging::NoticeKind> kinds;
+    std::vector<size_t> waits;  // files behind, 0 when a wait ended
+    void Say(const logging::Notice& notice) override {
+        texts.push_back(notice.text);
+        kinds.push_back(notice.kind);
+    }
+    void Waiting(size_t files_behind) override { waits.push_back(files_behind); }
 };
 
 // Counts its pumps and remembers whether any came from another thread than the one that made it.

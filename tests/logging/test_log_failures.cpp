@@ -2,10 +2,15 @@
 // the following files in order, once each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 
 #include "log_fixture.h"
+#include "logging/log_folders.h"
 #include "tests/failing_folders.h"
 
 using namespace logtest;
@@ -102,6 +107,44 @@ TEST(LogFailures, EveryFailureNamesItsTrueReason) {
     }
 }
 
+TEST(LogFailures, EveryReasonIsWordsAndANumberComesOnlyWithTheSystemsText) {
+    // What making, writing, closing, naming and checking a file or folder can give, on a local
+    // disk, a removable medium or a network share.
+    const int met[] = {
+        ENOSPC,  EDQUOT,    EFBIG,        EOVERFLOW, EACCES,     EPERM,        EROFS,        ENOENT,
+        ENOTDIR, EISDIR,    EEXIST,       ENOTEMPTY, ELOOP,      ENAMETOOLONG, EINVAL,       EMLINK,
+        EXDEV,   EBUSY,     ETXTBSY,      EAGAIN,    EINTR,      EMFILE,       ENFILE,       ENOMEM,
+        EIO,     EUCLEAN,   ENODEV,       ENXIO,     ENOMEDIUM,  EOPNOTSUPP,   ENOSYS,       ENOKEY,
+        ESTALE,  ETIMEDOUT, EREMOTEIO,    ENOTCONN,  ECONNRESET, ECONNABORTED, ECONNREFUSED, EPIPE,
+        ENOLINK, EHOSTDOWN, EHOSTUNREACH, ENETDOWN,  ENETUNREACH};
+    for (const int err : met) {
+        const std::string reason = logging::FailureReason(err);
+        EXPECT_EQ(reason.find("エラー番号"), std::string::npos) << err << ": " << reason;
+        EXPECT_EQ(std::count_if(reason.begin(), reason.end(), [](char ch) { return std::isalpha(ch); }), 0)
+            << err << ": " << reason;
+    }
+    // Anything else shows the system's own text beside its number.
+    EXPECT_EQ(logging::FailureReason(EADV), std::string(std::strerror(EADV)) + "（エラー番号 68）");
+
+    // A directory put in place of the file while a workbook is saved.
+    for (const int32_t workbook_format : {1, 2}) {
+        const fs::path dir = FreshFolder("directory-in-place-" + std::to_string(workbook_format));
+        Connection c(dir);
+        c.device.t_LogSaveFormat = 1;
+        c.device.t_Excel_Format = workbook_format;
+        c.env.file_hook = [](const std::string& path) {
+            fs::remove(path);
+            fs::create_directory(path);
+        };
+        c.Start();
+        c.Frames(1, 3);
+        c.End();
+        ASSERT_EQ(c.status.texts.size(), 1u);
+        EXPECT_TRUE(Contains(c.status.texts[0], "（同じ名前のフォルダがあります）")) << c.status.texts[0];
+        EXPECT_EQ(c.db.CarriedFrameCount(), 3);
+    }
+}
+
 TEST(LogFailures, AFailedWriteLeavesNoPartOfAFile) {
     const fs::path dir = FreshFolder("write-failure");
     Connection c(dir);
@@ -158,6 +201,100 @@ TEST(LogFailures, NamesTakenByAnythingAreSkippedNeverWrittenThrough) {
     EXPECT_TRUE(fs::exists(dir / "QL24051613-003.csv"));
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(c.status.texts, std::vector<std::string>{});
+
+    // A name taken by another program while the file is written: the file takes the next one.
+    for (const int32_t format : {2, 1}) {
+        const fs::path folder = FreshFolder("taken-meanwhile-" + std::to_string(format));
+        Connection k(folder);
+        k.device.t_LogSaveFormat = format;
+        const std::string extension = format == 2 ? ".csv" : ".xls";
+        k.env.file_hook = [&](const std::string&) {
+            std::ofstream(folder / ("QL24051613-001" + extension)) << "keep";
+        };
+        k.Start();
+        k.Frames(1, 3);
+        k.End();
+        EXPECT_EQ(FileNames(folder),
+                  (std::vector<std::string>{"QL24051613-001" + extension, "QL24051613-002" + extension}));
+        EXPECT_EQ(ReadAll(folder / ("QL24051613-001" + extension)), "keep");
+        EXPECT_EQ(k.FileName_No, "002");
+        EXPECT_EQ(k.status.texts, std::vector<std::string>{});
+    }
+}
+
+namespace {
+
+// The frame times of a csv log's whole lines, and what follows its last line end.
+std::pair<std::vector<int64_t>, std::string> WholeCsvLines(const fs::path& file) {
+    std::string text = ReadAll(file);
+    const size_t end = text.rfind("\r\n");
+    const std::string rest = end == std::string::npos ? text : text.substr(end + 2);
+    text.resize(text.size() - rest.size());
+    const fs::path whole = file.string() + ".whole";
+    { std::ofstream(whole, std::ios::binary) << text; }
+    return {CsvFrameTimes(whole), rest};
+}
+
+}  // namespace
+
+TEST(LogFailures, AKilledSaveLeavesAFileThatSaysItIsUnfinishedAndStays) {
+    const struct {
+        int32_t format;
+        int32_t workbook_format;
+        const char* extension;
+    } formats[] = {{2, 1, ".csv"}, {1, 1, ".xls"}, {1, 2, ".xlsx"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.extension);
+        const fs::path dir = FreshFolder(std::string("killed") + f.extension);
+        const auto connection = [&] {
+            auto c = std::make_unique<Connection>(dir);
+            c->device.t_LogSaveFormat = f.format;
+            c->device.t_Excel_Format = f.workbook_format;
+            return c;
+        };
+        EXPECT_EXIT(
+            {
+                const auto c = connection();
+                if (f.format == 2) {
+                    // Killed in the middle of the frames' write.
+                    c->env.write_all = [](int fd, std::string_view bytes) {
+                        if (bytes.size() > 100000) {
+                            (void)!::write(fd, bytes.data(), bytes.size() / 2);
+                            ::raise(SIGKILL);
+                        }
+                        return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+                    };
+                } else {
+                    c->env.file_hook = [](const std::string&) { ::raise(SIGKILL); };
+                }
+                c->Start();
+                c->Frames(1, kFull);
+                c->Wait();
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        const std::string log = std::string("QL24051613-001") + f.extension;
+        const std::string unfinished = log + ".未完了";
+        ASSERT_EQ(FileNames(dir), std::vector<std::string>{unfinished});
+        const std::string left = ReadAll(dir / unfinished);
+        if (f.format == 2) {
+            const auto [times, rest] = WholeCsvLines(dir / unfinished);
+            fs::remove(dir / (unfinished + ".whole"));
+            ASSERT_FALSE(times.empty());
+            EXPECT_LT(times.size(), static_cast<size_t>(kFull));
+            EXPECT_EQ(times, Range(1, static_cast<int64_t>(times.size())));
+            EXPECT_NE(rest, "") << "a cut line";
+        }
+
+        // The next connection leaves it as it is and skips its number.
+        const auto c = connection();
+        c->Start();
+        c->Frames(1, 3);
+        c->End();
+        const std::string next = std::string("QL24051613-002") + f.extension;
+        EXPECT_EQ(FileNames(dir), (std::vector<std::string>{unfinished, next}));
+        EXPECT_EQ(ReadAll(dir / unfinished), left);
+        EXPECT_EQ(c->status.texts, std::vector<std::string>{});
+    }
 }
 
 TEST(LogFailures, AnUnreadableNumberOfTheSameHourGoesOnAtOne) {
@@ -173,20 +310,48 @@ TEST(LogFailures, AnUnreadableNumberOfTheSameHourGoesOnAtOne) {
               (std::vector<std::string>{"QL24051613-001.csv", "QL24051613-002.csv", "QL24051613-003.csv"}));
 }
 
-TEST(LogFailures, CarriedFramesAreBoundedAndWhatIsDroppedIsSaid) {
+TEST(LogFailures, CarriedFramesAreBoundedAndEveryDroppedFrameIsCountedInAll) {
     const fs::path root = FreshFolder("carry-bound");
     Connection c(root);
     c.device.t_LogSaveFilePath_mode = 0;
     c.env.program_folder = root / "gone";
+    const auto dropped_notices = [&] {
+        std::vector<std::string> texts;
+        for (size_t i = 0; i < c.status.texts.size(); ++i) {
+            if (c.status.kinds[i] == logging::NoticeKind::Dropped) {
+                texts.push_back(c.status.texts[i]);
+            }
+        }
+        return texts;
+    };
+    const auto dropped = [](int64_t n) {
+        return "保存待ちのデータが多すぎるため、受信データ " + std::to_string(n) + " 件を破棄しました。";
+    };
     c.Start();
-    for (size_t i = 0; i <= logging::Excel_OutputDB::kMaxCarriedFiles; ++i) {
-        c.Frames(static_cast<int64_t>(i) + 1, 1);
+    int64_t frame = 1;
+    for (size_t i = 0; i < logging::Excel_OutputDB::kMaxCarriedFiles; ++i) {
+        c.Frames(frame++, 1);
+        c.Output(1);
+    }
+    // Three more failed files, of 2, 3 and 4 frames, find no room.
+    for (const int64_t n : {2, 3, 4}) {
+        c.Frames(frame, n);
+        frame += n;
         c.Output(1);
     }
     c.Wait();
     EXPECT_EQ(c.db.CarriedFileCount(), logging::Excel_OutputDB::kMaxCarriedFiles);
     EXPECT_EQ(c.db.CarriedFrameCount(), static_cast<int64_t>(logging::Excel_OutputDB::kMaxCarriedFiles));
-    EXPECT_TRUE(Contains(c.status.texts.back(), "1 件を破棄しました")) << c.status.texts.back();
+    EXPECT_EQ(dropped_notices(), (std::vector<std::string>{dropped(2), dropped(5), dropped(9)}));
+    EXPECT_EQ(c.db.DroppedFrameCount(), 9);
+
+    // The next connection counts its own; the window keeps the count of all.
+    c.status = {};
+    c.Start();
+    c.Frames(frame, 5);
+    c.End();
+    EXPECT_EQ(dropped_notices(), std::vector<std::string>{dropped(5)});
+    EXPECT_EQ(c.db.DroppedFrameCount(), 14);
 }
 
 TEST(LogFailures, AWorkbookThatCannotBeSavedIsCarriedAsWell) {

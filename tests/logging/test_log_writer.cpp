@@ -43,15 +43,19 @@ TEST(LogWriter, DoesItsJobsOneAtATimeInTheOrderHandedOnAThreadOfItsOwn) {
                 on_caller = on_caller || std::this_thread::get_id() == caller;
                 done.push_back(i);
                 if (i % 10 == 0) {
-                    writer.Notify("job " + std::to_string(i));
+                    writer.Notify({logging::NoticeKind::FileFailed, "job " + std::to_string(i)});
                 }
                 running.fetch_sub(1);
             });
         }
         writer.WaitIdle();
         EXPECT_EQ(done.size(), 40u);
-        EXPECT_EQ(writer.TakeNotices(), (std::vector<std::string>{"job 0", "job 10", "job 20", "job 30"}));
-        EXPECT_EQ(writer.TakeNotices(), std::vector<std::string>{});
+        std::vector<std::string> notices;
+        for (const logging::Notice& n : writer.TakeNotices()) {
+            notices.push_back(n.text);
+        }
+        EXPECT_EQ(notices, (std::vector<std::string>{"job 0", "job 10", "job 20", "job 30"}));
+        EXPECT_EQ(writer.TakeNotices(), std::vector<logging::Notice>{});
 
         // Jobs still waiting when the writer goes are done first.
         for (int i = 40; i < 44; ++i) {
@@ -192,11 +196,18 @@ TEST(LogWriterFiles, FramesNoFileCouldHoldAreSavedAtTheEndOnceTheWriterHasTriedT
     c.Start();
     c.Frames(1, kFull + 3);
     c.Output(c.db.Excel_DB_ArayyCh);
-    // Straight after the last hand-over, as closing comes: the writer tries its files first.
+    // Straight after the last hand-over, as closing comes: the writer tries its files first. A last
+    // resort that fails says why and keeps the frames.
     const fs::path last_resort = root / "desktop";
-    fs::create_directories(last_resort);
-    EXPECT_EQ(c.db.SaveCarriedFrames(last_resort, c.env), kFull + 3);
+    const logging::Excel_OutputDB::Rescue failed = c.db.SaveCarriedFrames(last_resort, c.env);
     EXPECT_GE(opening.pumps, 1);
+    EXPECT_EQ(failed.saved, 0);
+    EXPECT_EQ(failed.left, kFull + 3);
+    EXPECT_EQ(failed.reason, "フォルダが見つかりません");
+    fs::create_directories(last_resort);
+    const logging::Excel_OutputDB::Rescue saved = c.db.SaveCarriedFrames(last_resort, c.env);
+    EXPECT_EQ(saved.saved, kFull + 3);
+    EXPECT_EQ(saved.left, 0);
     EXPECT_EQ(c.db.CarriedFrameCount(), 0);
     EXPECT_EQ(FileNames(logs), std::vector<std::string>{});
     EXPECT_EQ(FileNames(last_resort), (std::vector<std::string>{"QL24051613-001.csv", "QL24051613-002.csv"}));
