@@ -24,7 +24,7 @@ class LiveTableView : public QAbstractScrollArea {
     void SetDocument(platform::RichText document);
     const platform::RichText& Document() const { return document_; }
 
-    // Line and character of the first visible character, for handing the position to the editor.
+    // The line at the top of the view, and scrolling a line to the top.
     int FirstVisibleLine() const;
     void ScrollToLine(int line);
 

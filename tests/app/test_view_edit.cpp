@@ -729,6 +729,78 @@ TEST(ViewFaces, EveryCharacterStandsAtItsColumnWhateverTheRowsColours) {
     EXPECT_EQ(periods.size(), 1u) << "the period column of the live table zigzags";
 }
 
+// The view keeps its place and its selection when it changes faces, both ways, wherever the
+// selection is: the line at its top (at the end: the table's last line at its bottom) and how far it
+// is scrolled to the right.
+TEST(ViewFaces, ThePlaceAndTheSelectionCarryOverBothWays) {
+    Started s("view-scroll");
+    app::Form1& w = *s.w;
+    RichText table;
+    for (int r = 0; r < 2000; ++r) {
+        table.Append(u"7DF  8   00 ");
+        table.Append(u"11", kRed);
+        table.Append(u" 22 33 44 55 66 77   100ms   " + std::u16string(60, u'x') + u"\r\n");
+    }
+    const int end = table.Length();
+    QScrollBar* editor_lines = w.RTB_MainView->verticalScrollBar();
+    QScrollBar* editor_x = w.RTB_MainView->horizontalScrollBar();
+    QScrollBar* live_lines = w.RTB_MainView_Live->verticalScrollBar();
+    QScrollBar* live_x = w.RTB_MainView_Live->horizontalScrollBar();
+    constexpr int kEnd = -1;
+    struct Place {
+        int line;  // or kEnd
+        int x;
+        int start, length;  // the selection, in the table's positions
+    };
+    struct Case {
+        const char* what;
+        Place idle, live;
+    };
+    const Case cases[] = {
+        {"at the top", {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"in the middle, scrolled to the right", {700, 120, end, 0}, {1200, 80, end, 0}},
+        {"at the end, the selection at the top", {kEnd, 0, 9, 5}, {kEnd, 200, 0, 3}},
+        {"from the end into the middle", {kEnd, 40, end - 20, 20}, {300, 0, 0, 0}},
+    };
+    const auto place_of = [](QScrollBar* lines, QScrollBar* x) {
+        return std::pair(lines->value() == lines->maximum() ? kEnd : lines->value(), x->value());
+    };
+    for (const Case& c : cases) {
+        Show(w, table);
+        const auto editor_position = [&table](int pos) {
+            return platform::qt::QTextPosition(table.Text(), pos);
+        };
+        Select(w, editor_position(c.idle.start),
+               editor_position(c.idle.start + c.idle.length) - editor_position(c.idle.start));
+        editor_lines->setValue(c.idle.line == kEnd ? editor_lines->maximum() : c.idle.line);
+        editor_x->setValue(c.idle.x);
+        ASSERT_EQ(place_of(editor_lines, editor_x), std::pair(c.idle.line, c.idle.x)) << c.what;
+        for (auto& by_window : w.routines) {
+            for (auto& routine : by_window) {
+                routine = [&](app::MainFields&) {
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(place_of(live_lines, live_x), std::pair(c.idle.line, c.idle.x))
+                        << c.what << ": the live face";
+                    EXPECT_EQ(w.RTB_MainView_Live->SelectionStart(), c.idle.start) << c.what;
+                    EXPECT_EQ(w.RTB_MainView_Live->SelectionLength(), c.idle.length) << c.what;
+                    w.ShowTable(table);
+                    w.RTB_MainView_Live->Select(c.live.start, c.live.length);
+                    live_lines->setValue(c.live.line == kEnd ? live_lines->maximum() : c.live.line);
+                    live_x->setValue(c.live.x);
+                    return 0;
+                };
+            }
+        }
+        QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(place_of(editor_lines, editor_x), std::pair(c.live.line, c.live.x))
+            << c.what << ": the editor";
+        const QTextCursor selection = w.RTB_MainView->textCursor();
+        EXPECT_EQ(selection.selectionStart(), editor_position(c.live.start)) << c.what;
+        EXPECT_EQ(selection.selectionEnd(), editor_position(c.live.start + c.live.length)) << c.what;
+    }
+}
+
 TEST(EditorFill, ATableComesBackWithItsColoursAndEveryLineEndIsOneLine) {
     Started s("fill-round-trip");
     app::Form1& w = *s.w;
