@@ -95,7 +95,7 @@ void Form1::ViewTick(adapters::WindowKind kind) {
         });
     } catch (const std::exception& e) {
         // The tick has re-armed its timer while connected; the table of this tick is lost.
-        TB_Status->setText(QStringLiteral("表示エラー: ") + QString::fromUtf8(e.what()));
+        status_box_->SetText(std::string("表示エラー: ") + e.what());
     }
 }
 
