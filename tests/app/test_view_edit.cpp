@@ -1,8 +1,9 @@
 // The table view's edit menu in the main window (QT_QPA_PLATFORM=offscreen): the enabled states,
 // copy and paste through the clipboard, the colours, the keys, the rule while FormBG draws, the live
 // face while connected, the composition colours and the date text; the selection of the live face
-// from tick to tick, and the font of both faces; and how the editor receives a table (from
-// lglist.dat, a paste, a drop and the live face at Disconnect).
+// from tick to tick, the font and the columns of both faces, and the place and the selection kept
+// from face to face; and how the editor receives a table (from lglist.dat, a paste, a drop and the
+// live face at Disconnect).
 #include <gtest/gtest.h>
 
 #include <QApplication>
