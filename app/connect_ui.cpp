@@ -45,7 +45,7 @@ std::string Form1::CommentText() const {
 }
 
 void Form1::SetStatus(const std::string& text) {
-    TB_Status->setText(Q(text));
+    status_box_->SetText(text);
 }
 
 void Form1::FocusStatus() {

@@ -2,6 +2,7 @@
 // their view timers; the routines Connect runs in them and what those use of the window; the view
 // ticks that hand the table to the live face; and the switch between the view's faces.
 #include <QScrollBar>
+#include <QTextBlock>
 #include <algorithm>
 
 #include "app/form1.h"
@@ -94,7 +95,7 @@ void Form1::ViewTick(adapters::WindowKind kind) {
         });
     } catch (const std::exception& e) {
         // The tick has re-armed its timer while connected; the table of this tick is lost.
-        TB_Status->setText(QStringLiteral("表示エラー: ") + QString::fromUtf8(e.what()));
+        status_box_->SetText(std::string("表示エラー: ") + e.what());
     }
 }
 
@@ -102,28 +103,59 @@ void Form1::ShowTable(const platform::RichText& table) {
     RTB_MainView_Live->SetDocument(table);
 }
 
+namespace {
+
+// Where a face of the view is scrolled: the line at its top (both faces' scroll bars count lines),
+// or its end (which the faces' pages of different heights reach at different lines), and how far it
+// is scrolled to the right, in pixels.
+struct ViewPlace {
+    bool at_end = false;
+    int line = 0;
+    int x = 0;
+};
+
+ViewPlace PlaceOf(const QAbstractScrollArea& face) {
+    const QScrollBar& lines = *face.verticalScrollBar();
+    return {lines.maximum() > 0 && lines.value() == lines.maximum(), lines.value(),
+            face.horizontalScrollBar()->value()};
+}
+
+void ScrollTo(QAbstractScrollArea& face, const ViewPlace& place) {
+    QScrollBar& lines = *face.verticalScrollBar();
+    lines.setValue(place.at_end ? lines.maximum() : place.line);
+    face.horizontalScrollBar()->setValue(place.x);
+}
+
+}  // namespace
+
 void Form1::SwitchViewFace(bool live) {
     if (live == RTB_MainView_Live->isVisible()) {
         return;
     }
     QTextDocument& doc = *RTB_MainView->document();
     if (live) {
-        const int first_line = RTB_MainView->cursorForPosition(QPoint(0, 0)).blockNumber();
+        // The live face takes the editor's table, selection and place.
+        const ViewPlace place = PlaceOf(*RTB_MainView);
+        const QTextCursor cursor = RTB_MainView->textCursor();
+        // Each paragraph break before a position is a CR LF in the table.
+        const auto table_position = [&doc](int pos) { return pos + doc.findBlock(pos).blockNumber(); };
         RTB_MainView_Live->SetDocument(platform::qt::FromQTextDocument(doc));
-        RTB_MainView_Live->ScrollToLine(first_line);
+        RTB_MainView_Live->Select(
+            table_position(cursor.selectionStart()),
+            table_position(cursor.selectionEnd()) - table_position(cursor.selectionStart()));
         RTB_MainView_Live->show();
         RTB_MainView->hide();
+        ScrollTo(*RTB_MainView_Live, place);
         return;
     }
-    // Back to the editor: it receives the last table once, at the same place, without an undo step.
-    const int first_line = RTB_MainView_Live->FirstVisibleLine();
+    // Back to the editor: it receives the last table once, without an undo step, with the selection
+    // and at the same place. The place comes last: setting the selection scrolls to it.
+    const ViewPlace place = PlaceOf(*RTB_MainView_Live);
     const int sel_start = RTB_MainView_Live->SelectionStart();
     const int sel_length = RTB_MainView_Live->SelectionLength();
     platform::qt::FillQTextDocument(RTB_MainView_Live->Document(), doc);
     RTB_MainView->show();
     RTB_MainView_Live->hide();
-    // The editor's scroll bar counts lines.
-    RTB_MainView->verticalScrollBar()->setValue(first_line);
     const std::u16string& text = RTB_MainView_Live->Document().Text();
     const auto editor_position = [&](int pos) {
         return std::min(platform::qt::QTextPosition(text, pos), doc.characterCount() - 1);
@@ -132,6 +164,7 @@ void Form1::SwitchViewFace(bool live) {
     cursor.setPosition(editor_position(sel_start));
     cursor.setPosition(editor_position(sel_start + sel_length), QTextCursor::KeepAnchor);
     RTB_MainView->setTextCursor(cursor);
+    ScrollTo(*RTB_MainView, place);
 }
 
 }  // namespace app

@@ -38,7 +38,7 @@ Form1::Form1(std::filesystem::path program_folder, QWidget* parent)
     BuildControls();
     BuildViewMenu();
     device_info_box_ = std::make_unique<LineEditBox>(TB_ODB_Hard_Version);
-    status_box_ = std::make_unique<LineEditBox>(TB_Status);
+    status_box_ = std::make_unique<NoticeBox>(TB_Status);
     protocol_box_ = std::make_unique<LineEditBox>(TB_Protocol);
     selector_box_ = std::make_unique<SelectorTextBox>(Cmb_Serect_Device);
     log_environment_.pump = &log_wait_pump_;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/qt/qt_platform.h"
 
@@ -35,7 +36,7 @@ std::u16string_view LineHead(std::u16string_view line) {
 
 LiveTableView::LiveTableView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFont(platform::qt::GothicFont(9));
-    ascii_advance_ = QFontMetrics(font()).horizontalAdvance(QLatin1Char('0'));
+    ascii_advance_ = QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0'));
     viewport()->setAutoFillBackground(true);
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Base, Qt::white);
@@ -100,24 +101,39 @@ int LiveTableView::PositionOf(const RowPlace& place, int fallback) const {
     return std::min(fallback, document_.Length());
 }
 
-int LiveTableView::Advance(char16_t c) const {
+qreal LiveTableView::Advance(int pos) const {
+    const std::u16string& text = document_.Text();
+    const char16_t c = text[pos];
     if (c < 0x80) {
         return ascii_advance_;
     }
-    auto it = advances_.find(c);
+    if (QChar::isLowSurrogate(c) && pos > 0 && QChar::isHighSurrogate(text[pos - 1])) {
+        return 0;
+    }
+    const bool pair = QChar::isHighSurrogate(c) && pos + 1 < static_cast<int>(text.size()) &&
+                      QChar::isLowSurrogate(text[pos + 1]);
+    const char32_t code = pair ? QChar::surrogateToUcs4(c, text[pos + 1]) : c;
+    auto it = advances_.find(code);
     if (it == advances_.end()) {
-        it = advances_.emplace(c, QFontMetrics(font()).horizontalAdvance(QChar(c))).first;
+        const qreal advance = QFontMetricsF(font()).horizontalAdvance(Piece(text, pos, pair ? 2 : 1));
+        it = advances_.emplace(code, advance).first;
     }
     return it->second;
 }
 
-int LiveTableView::Width(int begin, int end) const {
+qreal LiveTableView::Width(int begin, int end) const {
+    // Advances are whole 64ths of a pixel: any order of adding them gives the same sum.
     const std::u16string& text = document_.Text();
-    int width = 0;
+    int ascii = 0;
+    qreal others = 0;
     for (int pos = begin; pos < end; ++pos) {
-        width += Advance(text[pos]);
+        if (text[pos] < 0x80) {
+            ++ascii;
+        } else {
+            others += Advance(pos);
+        }
     }
-    return width;
+    return ascii * ascii_advance_ + others;
 }
 
 void LiveTableView::IndexLines() {
@@ -125,7 +141,7 @@ void LiveTableView::IndexLines() {
     // table of thousands of lines shapes no text.
     const std::u16string& text = document_.Text();
     line_starts_.assign(1, 0);
-    int widest = 0;
+    qreal widest = 0;
     int line_start = 0;
     const int size = static_cast<int>(text.size());
     for (int i = 0; i < size; ++i) {
@@ -137,7 +153,7 @@ void LiveTableView::IndexLines() {
         }
     }
     widest = std::max(widest, Width(line_start, size));
-    widest_line_ = widest + 2 * kMargin;
+    widest_line_ = static_cast<int>(std::ceil(widest)) + 2 * kMargin;
 }
 
 int LiveTableView::LineHeight() const {
@@ -175,38 +191,42 @@ void LiveTableView::paintEvent(QPaintEvent*) {
     const int count = viewport()->height() / height + 2;
     const int sel_start = SelectionStart();
     const int sel_end = sel_start + SelectionLength();
-    const int x0 = kMargin - horizontalScrollBar()->value();
+    const qreal x0 = kMargin - horizontalScrollBar()->value();
     for (int line = first; line < std::min<int>(first + count, static_cast<int>(line_starts_.size()));
          ++line) {
         const int begin = line_starts_[line];
         const int end = begin + static_cast<int>(LineText(line).size());
         const int y = (line - first) * height;
-        int x = x0;
+        qreal x = x0;
         int pos = begin;
         while (pos < end) {
-            // A stretch of one text colour, one background and one selection state.
+            // A stretch of one text colour, one background and one selection state, drawn from
+            // where the characters before it end.
             const uint32_t color = document_.ColorAt(pos);
             const uint32_t back = document_.BackAt(pos);
             const bool selected = pos >= sel_start && pos < sel_end;
+            const qreal left = x;
+            x += Advance(pos);
             int stop = pos + 1;
             while (stop < end && document_.ColorAt(stop) == color && document_.BackAt(stop) == back &&
                    (stop >= sel_start && stop < sel_end) == selected) {
+                x += Advance(stop);
                 ++stop;
             }
-            const QString piece = Piece(text, pos, stop - pos);
-            const int width = Width(pos, stop);
+            // The cells as the editor fills them: from the pixel where they begin to the one
+            // where they end.
+            const QRect cells = QRectF(left, y, x - left, height).toAlignedRect();
             if (selected) {
-                p.fillRect(x, y, width, height, palette().highlight());
+                p.fillRect(cells, palette().highlight());
                 p.setPen(palette().highlightedText().color());
             } else {
                 if (back != platform::kAutoColor) {
-                    p.fillRect(x, y, width, height, platform::qt::FromColorValue(back));
+                    p.fillRect(cells, platform::qt::FromColorValue(back));
                 }
                 p.setPen(color == platform::kAutoColor ? QColor(Qt::black)
                                                        : platform::qt::FromColorValue(color));
             }
-            p.drawText(x, y + fm.ascent(), piece);
-            x += width;
+            p.drawText(QPointF(left, y + fm.ascent()), Piece(text, pos, stop - pos));
             pos = stop;
         }
     }
@@ -217,11 +237,11 @@ int LiveTableView::PositionAt(const QPoint& point) const {
                                 static_cast<int>(line_starts_.size()) - 1);
     const int begin = line_starts_[line];
     const std::u16string_view text = LineText(line);
-    const int target = point.x() - kMargin + horizontalScrollBar()->value();
-    int x = 0;
+    const qreal target = point.x() - kMargin + horizontalScrollBar()->value();
+    qreal x = 0;
     for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-        const int w = Advance(text[i]);
-        if (x + w / 2 > target) {
+        const qreal w = Advance(begin + i);
+        if (w > 0 && x + w / 2 > target) {  // never between the halves of a pair
             return begin + i;
         }
         x += w;
@@ -233,8 +253,15 @@ void LiveTableView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         anchor_ = caret_ = PositionAt(event->position().toPoint());
         viewport()->update();
+        return;
     }
     QAbstractScrollArea::mousePressEvent(event);
+}
+
+void LiveTableView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {  // the end of a selection by the left button is taken
+        QAbstractScrollArea::mouseReleaseEvent(event);
+    }
 }
 
 void LiveTableView::mouseMoveEvent(QMouseEvent* event) {

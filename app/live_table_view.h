@@ -24,7 +24,7 @@ class LiveTableView : public QAbstractScrollArea {
     void SetDocument(platform::RichText document);
     const platform::RichText& Document() const { return document_; }
 
-    // Line and character of the first visible character, for handing the position to the editor.
+    // The line at the top of the view, and scrolling a line to the top.
     int FirstVisibleLine() const;
     void ScrollToLine(int line);
 
@@ -37,6 +37,7 @@ class LiveTableView : public QAbstractScrollArea {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -59,15 +60,18 @@ class LiveTableView : public QAbstractScrollArea {
     void UpdateScrollBars();
     int PositionAt(const QPoint& point) const;
     int LineHeight() const;
-    // Advance of one character, and width of [begin, end) of the document, in pixels.
-    int Advance(char16_t c) const;
-    int Width(int begin, int end) const;
+    // The advance of the character at pos of the document, and the width of [begin, end), in
+    // fractional pixels as the editor lays them out: a character stands where the advances of those
+    // before it on its line end, whatever their colours. A pair of surrogates advances at its first
+    // half.
+    qreal Advance(int pos) const;
+    qreal Width(int begin, int end) const;
 
     platform::RichText document_;
     std::vector<int> line_starts_;  // position of the first character of each line
     int widest_line_ = 0;           // in pixels
-    int ascii_advance_ = 0;
-    mutable std::unordered_map<char16_t, int> advances_;
+    qreal ascii_advance_ = 0;
+    mutable std::unordered_map<char32_t, qreal> advances_;
     int anchor_ = 0;
     int caret_ = 0;
 };

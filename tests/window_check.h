@@ -158,7 +158,18 @@ inline void TextFits(const QWidget* w, std::vector<std::string>& flaws) {
                                ->subElementRect(QStyle::SE_LineEditContents, &opt, edit)
                                .marginsRemoved(edit->textMargins())
                                .adjusted(2, 0, -2, 0);
-        Fits(w, edit->text().isEmpty() ? QStringLiteral("Ag") : edit->text(), room, Qt::AlignLeft, flaws);
+        // A read-only box may hold a notice longer than itself when it shows the notice from its
+        // beginning and gives it whole in its tooltip and its accessible description. (The box
+        // scrolls its text when it paints it.)
+        auto* shown = const_cast<QLineEdit*>(edit);
+        shown->grab();
+        const bool readable_whole =
+            edit->isReadOnly() && !edit->text().isEmpty() &&
+            shown->cursorPositionAt(room.topLeft() + QPoint(1, room.height() / 2)) == 0 &&
+            edit->toolTip() == edit->text() && edit->accessibleDescription() == edit->text();
+        if (!readable_whole) {
+            Fits(w, edit->text().isEmpty() ? QStringLiteral("Ag") : edit->text(), room, Qt::AlignLeft, flaws);
+        }
     } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
         QStyleOptionComboBox opt;
         opt.initFrom(combo);

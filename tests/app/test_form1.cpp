@@ -256,6 +256,38 @@ TEST(Windows, EveryTextShowsWholeAndEveryControlIsNamedByWhatTheUserReads) {
     }
 }
 
+// A notice longer than the status box shows from its beginning, where the file and the reason are
+// named, and whole in the box's tooltip and accessible description: one that the log writer writes
+// while connected, and the one the connection leaves at its end.
+TEST(MainWindow, ALongNoticeInTheStatusBoxIsReadableWhole) {
+    StartedWindow started("gui-long-notice");
+    ASSERT_TRUE(started.loaded);
+    app::Form1& w = started.w;
+    const std::string notice =
+        "ログファイル /home/user/Desktop/CANlog/20240105_120000.csv に保存できませんでした（ディスクの空き"
+        "がありません）：保存のデータ 29079 件は次のログファイルに保存します。";
+    const std::string at_end = "接続が切れました（USB communicate Timeout.）　" + notice;
+    const auto readable_whole = [&w](const std::string& text, const char* what) {
+        EXPECT_EQ(w.TB_Status->text().toStdString(), text) << what;
+        EXPECT_EQ(testing_support::WindowFlaws(w), "") << what;
+        EXPECT_EQ(w.TB_Status->toolTip().toStdString(), text) << what;
+        EXPECT_EQ(w.TB_Status->accessibleDescription().toStdString(), text) << what;
+    };
+    for (auto& by_window : w.routines) {
+        by_window[0] = [&](app::MainFields& f) {
+            w.log_environment().status->SetText(notice);
+            readable_whole(notice, "while connected");
+            f.connection_notice = at_end;
+            return 0;
+        };
+    }
+    QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+    readable_whole(at_end, "at the end");
+    // An emptied box has no tooltip.
+    w.log_environment().status->SetText("");
+    EXPECT_EQ(w.TB_Status->toolTip(), QString());
+}
+
 TEST(MainWindow, AtItsMinimumSizeOnlyTheViewIsSmallerAndEveryControlStaysWhole) {
     StartedWindow started("gui-minimum");
     ASSERT_TRUE(started.loaded);

@@ -1,8 +1,9 @@
 // The table view's edit menu in the main window (QT_QPA_PLATFORM=offscreen): the enabled states,
 // copy and paste through the clipboard, the colours, the keys, the rule while FormBG draws, the live
 // face while connected, the composition colours and the date text; the selection of the live face
-// from tick to tick, and the font of both faces; and how the editor receives a table (from
-// lglist.dat, a paste, a drop and the live face at Disconnect).
+// from tick to tick, the font and the columns of both faces, and the place and the selection kept
+// from face to face; and how the editor receives a table (from lglist.dat, a paste, a drop and the
+// live face at Disconnect).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <fstream>
+#include <set>
 
 #include "app/form1.h"
 #include "app/view_edit.h"
@@ -623,6 +625,199 @@ TEST(ViewFaces, TheMOfMsShowsItsThreeStems) {
     EXPECT_EQ(MostDarkStretches(editor, left, w.RTB_MainView->cursorRect(at).left()), 3);
     EXPECT_EQ(QFontInfo(w.RTB_MainView->document()->defaultFont()).pixelSize(),
               QFontInfo(w.RTB_MainView_Live->font()).pixelSize());
+}
+
+namespace {
+
+// The columns of the image that hold a pixel other than white, in every row or in the one given.
+std::set<int> PaintedSet(const QImage& image, int only_row = -1) {
+    std::set<int> columns;
+    for (int y = only_row < 0 ? 0 : only_row; y < (only_row < 0 ? image.height() : only_row + 1); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != QColor(Qt::white)) {
+                columns.insert(x);
+            }
+        }
+    }
+    return columns;
+}
+
+// The lowest row of the image with a pixel other than white. Under the baseline of digits and of
+// letters without descenders, only the backgrounds reach it.
+int LowestPaintedRow(const QImage& image) {
+    for (int y = image.height() - 1; y > 0; --y) {
+        if (!PaintedSet(image, y).empty()) {
+            return y;
+        }
+    }
+    return 0;
+}
+
+// The same as stretches from-to: "4-9 11-16".
+std::string PaintedColumns(const QImage& image, int only_row = -1) {
+    const std::set<int> columns = PaintedSet(image, only_row);
+    std::string out;
+    for (auto it = columns.begin(); it != columns.end();) {
+        const int from = *it;
+        int to = from;
+        while (++it != columns.end() && *it == to + 1) {
+            ++to;
+        }
+        out += (out.empty() ? "" : " ") + std::to_string(from) + "-" + std::to_string(to);
+    }
+    return out;
+}
+
+// The first painted column after the last gap wider than two blanks: the period of a table row.
+int LastColumnStart(const std::set<int>& columns) {
+    int start = columns.empty() ? -1 : *columns.begin();
+    for (auto it = columns.begin(); it != columns.end() && std::next(it) != columns.end(); ++it) {
+        if (*std::next(it) - *it > 14) {
+            start = *std::next(it);
+        }
+    }
+    return start;
+}
+
+}  // namespace
+
+// Both faces draw every character of a row at its column, whatever the colours of the row: the text,
+// the markers and the selection of the live table stand where the editor draws them, full-width
+// characters taking two columns, so the period column of the table lines up from row to row.
+TEST(ViewFaces, EveryCharacterStandsAtItsColumnWhateverTheRowsColours) {
+    Started s("view-columns");
+    app::Form1& w = *s.w;
+    w.TB_Status->setFocus();  // the editor draws no caret
+    app::LiveTableView live;
+    live.resize(w.RTB_MainView->size());
+    live.show();
+    const std::u16string row = u"7DF  8   00 11 22 33 44 55 66 77   100ms";
+    RichText every_byte;
+    every_byte.Append(row.substr(0, 9));
+    for (int k = 0; k < 8; ++k) {
+        every_byte.Append(row.substr(9 + 3 * k, 2), k % 2 == 0 ? kRed : kBlue);
+        every_byte.Append(row.substr(11 + 3 * k, 1));
+    }
+    every_byte.Append(row.substr(33), 0x969696);
+    struct Case {
+        const char* what;
+        RichText row;
+        int sel_start, sel_length;
+    };
+    const Case cases[] = {
+        {"one colour", Doc({{row, kAutoColor, kAutoColor}}), 0, 0},
+        {"every byte in a colour of its own", every_byte, 0, 0},
+        {"markers and a selection",
+         Doc({{row.substr(0, 13), kRed, kAutoColor},
+              {row.substr(13, 5), kAutoColor, kPink},
+              {row.substr(18, 6), kAutoColor, kAutoColor},
+              {row.substr(24, 2), kBlue, kYellow},
+              {row.substr(26), kAutoColor, kAutoColor}}),
+         27, 2},
+        {"full-width characters", Doc({{u"温度 ", kRed, kPink}, {u"～ 0A   100ms", kAutoColor, kAutoColor}}),
+         4, 3},
+        {"a character of another font",
+         Doc({{u"x\U0001F600y ", kAutoColor, kPink}, {u"0A", kRed, kAutoColor}}), 3, 2},
+    };
+    std::set<int> periods;
+    for (const Case& c : cases) {
+        live.SetDocument(c.row);
+        live.Select(c.sel_start, c.sel_length);
+        const QImage shown_live = live.viewport()->grab().toImage();
+        Show(w, c.row);
+        Select(w, c.sel_start, c.sel_length);
+        const QImage shown_editor = w.RTB_MainView->viewport()->grab().toImage();
+        EXPECT_EQ(PaintedColumns(shown_live), PaintedColumns(shown_editor)) << c.what;
+        EXPECT_EQ(PaintedColumns(shown_live, LowestPaintedRow(shown_live)),
+                  PaintedColumns(shown_editor, LowestPaintedRow(shown_editor)))
+            << c.what << ": the backgrounds";
+        if (c.row.Text() == row) {
+            periods.insert(LastColumnStart(PaintedSet(shown_live)));
+        }
+        // A click puts the caret where it does in the editor.
+        std::string clicked_live;
+        std::string clicked_editor;
+        for (int x = 0; x < 300; x += 2) {
+            QTest::mouseClick(live.viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+            clicked_live += std::to_string(live.SelectionStart()) + " ";
+            clicked_editor +=
+                std::to_string(w.RTB_MainView->cursorForPosition(QPoint(x, 9)).position()) + " ";
+        }
+        EXPECT_EQ(clicked_live, clicked_editor) << c.what;
+    }
+    EXPECT_EQ(periods.size(), 1u) << "the period column of the live table zigzags";
+}
+
+// The view keeps its place and its selection when it changes faces, both ways, wherever the
+// selection is: the line at its top (at the end: the table's last line at its bottom) and how far it
+// is scrolled to the right.
+TEST(ViewFaces, ThePlaceAndTheSelectionCarryOverBothWays) {
+    Started s("view-scroll");
+    app::Form1& w = *s.w;
+    RichText table;
+    for (int r = 0; r < 2000; ++r) {
+        table.Append(u"7DF  8   00 ");
+        table.Append(u"11", kRed);
+        table.Append(u" 22 33 44 55 66 77   100ms   " + std::u16string(60, u'x') + u"\r\n");
+    }
+    const int end = table.Length();
+    QScrollBar* editor_lines = w.RTB_MainView->verticalScrollBar();
+    QScrollBar* editor_x = w.RTB_MainView->horizontalScrollBar();
+    QScrollBar* live_lines = w.RTB_MainView_Live->verticalScrollBar();
+    QScrollBar* live_x = w.RTB_MainView_Live->horizontalScrollBar();
+    constexpr int kEnd = -1;
+    struct Place {
+        int line;  // or kEnd
+        int x;
+        int start, length;  // the selection, in the table's positions
+    };
+    struct Case {
+        const char* what;
+        Place idle, live;
+    };
+    const Case cases[] = {
+        {"at the top", {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"in the middle, scrolled to the right", {700, 120, end, 0}, {1200, 80, end, 0}},
+        {"at the end, the selection at the top", {kEnd, 0, 9, 5}, {kEnd, 200, 0, 3}},
+        {"from the end into the middle", {kEnd, 40, end - 20, 20}, {300, 0, 0, 0}},
+    };
+    const auto place_of = [](QScrollBar* lines, QScrollBar* x) {
+        return std::pair(lines->value() == lines->maximum() ? kEnd : lines->value(), x->value());
+    };
+    for (const Case& c : cases) {
+        Show(w, table);
+        const auto editor_position = [&table](int pos) {
+            return platform::qt::QTextPosition(table.Text(), pos);
+        };
+        Select(w, editor_position(c.idle.start),
+               editor_position(c.idle.start + c.idle.length) - editor_position(c.idle.start));
+        editor_lines->setValue(c.idle.line == kEnd ? editor_lines->maximum() : c.idle.line);
+        editor_x->setValue(c.idle.x);
+        ASSERT_EQ(place_of(editor_lines, editor_x), std::pair(c.idle.line, c.idle.x)) << c.what;
+        for (auto& by_window : w.routines) {
+            for (auto& routine : by_window) {
+                routine = [&](app::MainFields&) {
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(place_of(live_lines, live_x), std::pair(c.idle.line, c.idle.x))
+                        << c.what << ": the live face";
+                    EXPECT_EQ(w.RTB_MainView_Live->SelectionStart(), c.idle.start) << c.what;
+                    EXPECT_EQ(w.RTB_MainView_Live->SelectionLength(), c.idle.length) << c.what;
+                    w.ShowTable(table);
+                    w.RTB_MainView_Live->Select(c.live.start, c.live.length);
+                    live_lines->setValue(c.live.line == kEnd ? live_lines->maximum() : c.live.line);
+                    live_x->setValue(c.live.x);
+                    return 0;
+                };
+            }
+        }
+        QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(place_of(editor_lines, editor_x), std::pair(c.live.line, c.live.x))
+            << c.what << ": the editor";
+        const QTextCursor selection = w.RTB_MainView->textCursor();
+        EXPECT_EQ(selection.selectionStart(), editor_position(c.live.start)) << c.what;
+        EXPECT_EQ(selection.selectionEnd(), editor_position(c.live.start + c.live.length)) << c.what;
+    }
 }
 
 TEST(EditorFill, ATableComesBackWithItsColoursAndEveryLineEndIsOneLine) {
