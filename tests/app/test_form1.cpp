@@ -18,6 +18,7 @@
 #include <map>
 
 #include "app/form1.h"
+#include "app/text_boxes.h"
 #include "app/formterms.h"
 #include "app/twips.h"
 #include "platform/qt/end_requests.h"
@@ -275,7 +276,8 @@ TEST(MainWindow, ALongNoticeInTheStatusBoxIsReadableWhole) {
     };
     for (auto& by_window : w.routines) {
         by_window[0] = [&](app::MainFields& f) {
-            w.log_environment().status->SetText(notice);
+            // What the connection writes into the status box, through the box the window gives it.
+            app::NoticeBox(w.TB_Status).SetText(notice);
             readable_whole(notice, "while connected");
             f.connection_notice = at_end;
             return 0;
@@ -284,7 +286,7 @@ TEST(MainWindow, ALongNoticeInTheStatusBoxIsReadableWhole) {
     QTest::mouseClick(w.Bt_Connect, Qt::LeftButton);
     readable_whole(at_end, "at the end");
     // An emptied box has no tooltip.
-    w.log_environment().status->SetText("");
+    app::NoticeBox(w.TB_Status).SetText("");
     EXPECT_EQ(w.TB_Status->toolTip(), QString());
 }
 
