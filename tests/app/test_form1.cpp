@@ -18,8 +18,8 @@
 #include <map>
 
 #include "app/form1.h"
-#include "app/text_boxes.h"
 #include "app/formterms.h"
+#include "app/text_boxes.h"
 #include "app/twips.h"
 #include "platform/qt/end_requests.h"
 #include "program_folder.h"

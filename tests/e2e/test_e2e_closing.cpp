@@ -169,7 +169,6 @@ TEST(EndToEnd, ADamagedDividingRatioInConfigDatSpoilsNoLoggedTime) {
         d.t_dividend_ratio = std::numeric_limits<double>::quiet_NaN();
     });
 
-
     RunProgram(folder, 0, 1, [&](FolderBench& b) { return b.State(1).delivered >= frames.size(); });
     size_t files = 0;
     EXPECT_EQ(CsvRows(folder, &files).size(), StandardRows(frames).size());
