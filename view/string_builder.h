@@ -1,7 +1,7 @@
-// Append-only text buffer for the large texts built piece by piece (a view tick's table, a log
-// buffer's csv text). It grows in whole chunks and writes each piece in place, so an append never
-// copies the text already built except when a chunk is added. Characters are UTF-16 units, so the
-// length is the position at which the next piece lands in the rich-text document.
+// Append-only text buffer for the large text that each view tick builds piece by piece, its table.
+// It grows in whole chunks and writes each piece in place, so an append never copies the text
+// already built except when a chunk is added. Characters are UTF-16 units, so the length is the
+// position at which the next piece lands in the rich-text document.
 #pragma once
 
 #include <cstdint>
