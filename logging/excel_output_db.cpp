@@ -111,7 +111,7 @@ bool IsSingleFolderName(const std::string& name) {
 
 // The name of a log file while it is written, and after a kill that cut its save short.
 std::string UnfinishedName(const std::string& path) {
-    return path + ".未完了";
+    return path + std::string(kUnfinishedSuffix);
 }
 
 // Whether anything (a file, a folder, a link, also a dangling one) has the name.

@@ -51,6 +51,9 @@
 
 namespace logging {
 
+// What a log file's name carries until the file is whole (and after a kill that cut its save short).
+inline constexpr std::string_view kUnfinishedSuffix = ".未完了";
+
 // One logged frame in a buffer, formatted when its file is written.
 struct LoggedFrame {
     double time = 0;

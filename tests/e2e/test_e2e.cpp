@@ -283,7 +283,7 @@ double Median(std::vector<double> v) {
 
 // A log folder that takes the writer a second for every file, its contents included: before each
 // file's contents the hook sleeps a second less what the previous file's contents took (from the
-// hook's return to that file's last modification).
+// hook's return to that file's last modification, under the log name it has once it is whole).
 class SlowWriter {
   public:
     logging::FileHook Hook() const {
@@ -291,7 +291,11 @@ class SlowWriter {
             using Seconds = std::chrono::duration<double>;
             Seconds contents{0};
             std::error_code error;
-            if (const fs::file_time_type modified = fs::last_write_time(s->last_path, error); !error) {
+            std::string whole = s->last_path;
+            if (whole.ends_with(logging::kUnfinishedSuffix)) {
+                whole.resize(whole.size() - logging::kUnfinishedSuffix.size());
+            }
+            if (const fs::file_time_type modified = fs::last_write_time(whole, error); !error) {
                 contents = std::clamp(Seconds(modified - s->contents_from), Seconds(0), Seconds(1));
                 s->contents_s += contents.count();
                 ++s->measured;
