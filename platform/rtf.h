@@ -4,6 +4,18 @@
 // one font, a colour table, \cf for text colours and \highlight for backgrounds, \par per line.
 // The reader takes untrusted input (lglist.dat, the clipboard): size and nesting are bounded,
 // unknown destinations are skipped, and no input makes it crash.
+//
+// Line ends. A paragraph mark is the one line end RTF has, so the writer turns every CR LF into
+// \par, and a lone CR or a lone LF too (the document comes back with CR LF there). Like a rich-text
+// control, the writer closes the last paragraph with one more \par, and the reader drops the last
+// \par of a document when no text follows it. So a document without a final line end, one ending in
+// CR LF and an empty one all come back as they were, and the text of a rich-text control's RTF has
+// no extra line end. A line end has one format in RTF: the CR's colours apply to the LF after it.
+//
+// Colours. Text colours are \cf, backgrounds \highlight, both indexes into the colour table (0: auto),
+// which lists the colours in the order of first use. \highlight is what rich-text controls write and
+// read for a background; \cb is not written, as word processors do not show it. The reader takes
+// \cb and \chcbpat as backgrounds too, the last one given winning.
 #pragma once
 
 #include <cstddef>

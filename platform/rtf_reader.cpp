@@ -1,23 +1,6 @@
-// RTF writer and reader.
+// RTF reader.
 //
-// Line ends. A paragraph mark is the one line end RTF has, so the writer turns every CR LF into
-// \par, and a lone CR or a lone LF too (the document comes back with CR LF there). Like a rich-text
-// control, the writer closes the last paragraph with one more \par, and the reader drops the last
-// \par of a document when no text follows it. So a document without a final line end, one ending in
-// CR LF and an empty one all come back as they were, and the text of a rich-text control's RTF has
-// no extra line end. A line end has one format in RTF: the CR's colours apply to the LF after it.
-//
-// Colours. Text colours are \cf, backgrounds \highlight, both indexes into the colour table (0: auto),
-// which lists the colours in the order of first use. \highlight is what rich-text controls write and
-// read for a background; \cb is not written, as word processors do not show it. The reader takes
-// \cb and \chcbpat as backgrounds too, the last one given winning.
-//
-// Characters. A character that code page 932 holds, and that reads back as the same character, is
-// written as its bytes \'hh; any other non-ASCII character, every control character but tab, CR
-// and LF, and each half of a surrogate pair is written as \uN? (with \uc1), so that every character
-// of the document comes back.
-//
-// Reader. Bytes of text are read in code page 932 when the document's code page (\ansicpg, 932
+// Bytes of text are read in code page 932 when the document's code page (\ansicpg, 932
 // when missing) is 932 or the current font is a Shift JIS font (\fcharset128); otherwise as code page
 // 1252. \page, \sect and \row end a paragraph like \par, and so does each \u13 and \u10 (a line end
 // of the document is CR LF); \cell is a tab. Hidden text (\v) is dropped, as are control bytes
@@ -27,98 +10,21 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/rtf_code_page.h"
 #include "platform/text_codec.h"
 
 namespace platform {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-bool IsLeadByte(uint8_t b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-bool IsTrailByte(uint8_t b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-bool IsSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDFFF;
-}
-
-// Code page 932 codes of single characters, looked up once per character and document: the byte
-// for a single-byte character, lead << 8 | trail for a double-byte one.
-class Cp932Encoder {
-  public:
-    // The code of c, or 0 when code page 932 does not hold c (or gives another character back).
-    uint16_t Code(char16_t c) {
-        if (cache_.empty()) {
-            cache_.assign(0x10000, kUnknown);
-        }
-        uint16_t& code = cache_[c];
-        if (code == kUnknown) {
-            code = Lookup(c);
-        }
-        return code;
-    }
-
-  private:
-    static constexpr uint16_t kUnknown = 0xFFFF;
-
-    static uint16_t Lookup(char16_t c) {
-        const std::u16string_view one(&c, 1);
-        const std::string bytes = Utf16ToCp932(one);
-        uint16_t code = 0;
-        if (bytes.size() == 1 && static_cast<uint8_t>(bytes[0]) >= 0x80 &&
-            !IsLeadByte(static_cast<uint8_t>(bytes[0]))) {
-            code = static_cast<uint8_t>(bytes[0]);
-        } else if (bytes.size() == 2 && IsLeadByte(static_cast<uint8_t>(bytes[0])) &&
-                   IsTrailByte(static_cast<uint8_t>(bytes[1]))) {
-            code =
-                static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]));
-        }
-        if (code != 0 && Utf8ToUtf16(Cp932ToUtf8(bytes)) != one) {
-            code = 0;
-        }
-        return code;
-    }
-
-    std::vector<uint16_t> cache_;
-};
-
-// Characters of code page 932 codes (as Cp932Encoder's), looked up once per code and document.
-class Cp932Decoder {
-  public:
-    // The character, or 0 when the code is not a character of code page 932.
-    char16_t Char(uint16_t code) {
-        if (cache_.empty()) {
-            cache_.assign(0x10000, kUnknown);
-        }
-        char16_t& c = cache_[code];
-        if (c == kUnknown) {
-            c = Lookup(code);
-        }
-        return c;
-    }
-
-  private:
-    static constexpr char16_t kUnknown = 1;
-
-    static char16_t Lookup(uint16_t code) {
-        std::string bytes;
-        if (code > 0xFF) {
-            bytes += static_cast<char>(code >> 8);
-        }
-        bytes += static_cast<char>(code & 0xFF);
-        const std::u16string u = Utf8ToUtf16(Cp932ToUtf8(bytes));
-        return u.size() == 1 && u[0] != 0xFFFD && u[0] >= 0x80 ? u[0] : 0;
-    }
-
-    std::vector<char16_t> cache_;
-};
+using rtf_detail::Cp932Decoder;
+using rtf_detail::IsLeadByte;
+using rtf_detail::IsTrailByte;
 
 // Code page 1252's characters for 0x80-0x9F; 0 where it has none.
 constexpr std::array<char16_t, 32> kCp1252High = {
@@ -134,188 +40,6 @@ char16_t Cp1252Char(uint8_t b) {
     }
     return b;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Writer
-
-// The writer puts bytes straight into a buffer with room made ahead for a whole run.
-class RtfWriter {
-  public:
-    explicit RtfWriter(const RichText& doc) : doc_(doc) {}
-
-    std::string Write() {
-        const RichFont& font = doc_.Font();
-        std::string out;
-        Body(out);
-
-        std::string head =
-            "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1041{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset";
-        AppendNumber(head, font.charset);
-        head += ' ';
-        const std::u16string name = Utf8ToUtf16(font.name);
-        const size_t at = head.size();
-        head.resize(at + name.size() * kMaxCharBytes);
-        char* p = head.data() + at;
-        need_delimiter_ = false;
-        for (char16_t c : name) {
-            p = c == ';' ? PutHex(p, ';') : PutChar(p, c);  // a raw ';' would end the name
-        }
-        head.resize(static_cast<size_t>(p - head.data()));
-        head += ";}}\r\n{\\colortbl ;";
-        for (uint32_t c : colors_) {
-            head += "\\red";
-            AppendNumber(head, c & 0xFF);
-            head += "\\green";
-            AppendNumber(head, (c >> 8) & 0xFF);
-            head += "\\blue";
-            AppendNumber(head, (c >> 16) & 0xFF);
-            head += ';';
-        }
-        head += "}\r\n\\viewkind4\\uc1\\pard\\f0\\fs";
-        AppendNumber(head, font.half_points);
-
-        out.insert(0, head);
-        out += "\\par\r\n}\r\n";
-        return out;
-    }
-
-  private:
-    static constexpr size_t kMaxCharBytes = 9;   // \u-12345?
-    static constexpr size_t kMaxWordBytes = 21;  // \highlight4294967295
-
-    template <typename T>
-    static void AppendNumber(std::string& out, T value) {
-        char buf[16];
-        const auto r = std::to_chars(buf, buf + sizeof buf, value);
-        out.append(buf, r.ptr);
-    }
-
-    static char* PutLiteral(char* p, std::string_view s) {
-        std::copy(s.begin(), s.end(), p);
-        return p + s.size();
-    }
-
-    void Body(std::string& out) {
-        const char16_t* text = doc_.Text().data();
-        const size_t n = doc_.Text().size();
-        size_t used = 0;
-        uint32_t color = kAutoColor;
-        uint32_t back = kAutoColor;
-        need_delimiter_ = true;  // after \fsN
-        size_t i = 0;
-        for (const RichRun& run : doc_.Runs()) {
-            const auto end = static_cast<size_t>(run.start + run.length);
-            if (i >= end) {
-                continue;  // only the LF of a CR LF, written with the CR
-            }
-            const size_t room = 2 * kMaxWordBytes + (end - i) * kMaxCharBytes;
-            if (out.size() - used < room) {
-                out.resize(std::max(out.size() * 2, used + room));
-            }
-            char* const first = out.data();
-            char* p = first + used;
-            if (run.color != color) {
-                color = run.color;
-                p = PutWord(p, "\\cf", ColorIndex(color));
-            }
-            if (run.back != back) {
-                back = run.back;
-                p = PutWord(p, "\\highlight", ColorIndex(back));
-            }
-            for (; i < end; ++i) {
-                const char16_t c = text[i];
-                if (c == '\r' || c == '\n') {
-                    if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
-                        ++i;
-                    }
-                    p = PutLiteral(p, "\\par\r\n");
-                    need_delimiter_ = false;
-                } else {
-                    p = PutChar(p, c);
-                }
-            }
-            used = static_cast<size_t>(p - first);
-        }
-        out.resize(used);
-    }
-
-    // The colour's entry in the colour table, added on first use; 0 for kAutoColor.
-    uint32_t ColorIndex(uint32_t color) {
-        if (color == kAutoColor) {
-            return 0;
-        }
-        // Documents mostly use a handful of colours; a short table is searched in place.
-        const size_t n = std::min(colors_.size(), kLinearColors);
-        for (size_t i = 0; i < n; ++i) {
-            if (colors_[i] == color) {
-                return static_cast<uint32_t>(i + 1);
-            }
-        }
-        const auto [it, added] = color_index_.try_emplace(color, static_cast<uint32_t>(colors_.size() + 1));
-        if (added) {
-            colors_.push_back(color);
-        }
-        return it->second;
-    }
-
-    static constexpr size_t kLinearColors = 16;
-
-    char* PutWord(char* p, std::string_view word, uint32_t number) {
-        p = PutLiteral(p, word);
-        need_delimiter_ = true;
-        return std::to_chars(p, p + 10, number).ptr;
-    }
-
-    // Writes at most kMaxCharBytes.
-    char* PutChar(char* p, char16_t c) {
-        if (c >= 0x20 && c < 0x7F) {
-            if (c == '\\' || c == '{' || c == '}') {
-                *p++ = '\\';
-            } else if (need_delimiter_) {
-                *p++ = ' ';
-            }
-            *p++ = static_cast<char>(c);
-            need_delimiter_ = false;
-            return p;
-        }
-        if (c == '\t') {
-            need_delimiter_ = true;
-            return PutLiteral(p, "\\tab");
-        }
-        if (c >= 0x80 && !IsSurrogate(c)) {
-            if (const uint16_t code = encoder_.Code(c); code != 0) {
-                if (code > 0xFF) {
-                    p = PutHex(p, static_cast<uint8_t>(code >> 8));
-                }
-                return PutHex(p, static_cast<uint8_t>(code & 0xFF));
-            }
-        }
-        // \uN with N the signed 16-bit value, and "?" for readers without Unicode (\uc1).
-        p = PutLiteral(p, "\\u");
-        p = std::to_chars(p, p + 6, static_cast<int16_t>(c)).ptr;
-        *p++ = '?';
-        need_delimiter_ = false;
-        return p;
-    }
-
-    char* PutHex(char* p, uint8_t b) {
-        *p++ = '\\';
-        *p++ = '\'';
-        *p++ = kHexDigits[b >> 4];
-        *p++ = kHexDigits[b & 0xF];
-        need_delimiter_ = false;
-        return p;
-    }
-
-    const RichText& doc_;
-    bool need_delimiter_ = false;  // the last thing written is a control word without its delimiter
-    Cp932Encoder encoder_;
-    std::vector<uint32_t> colors_;
-    std::unordered_map<uint32_t, uint32_t> color_index_;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Reader
 
 enum class Kw : uint8_t {
     kNone,
@@ -901,7 +625,7 @@ class RtfReader {
             const uint8_t lead = lead_;
             lead_ = 0;
             if (IsTrailByte(b)) {
-                if (const char16_t c = decoder_.Char(static_cast<uint16_t>(lead << 8 | b)); c != 0) {
+                if (const char16_t c = decoder_.Get(static_cast<uint16_t>(lead << 8 | b)); c != 0) {
                     Emit(c);
                     return;
                 }
@@ -913,7 +637,7 @@ class RtfReader {
         } else if (b < 0x80) {
             Emit(b);
         } else {
-            const char16_t c = decoder_.Char(b);
+            const char16_t c = decoder_.Get(b);
             Emit(c != 0 ? c : char16_t{0xFFFD});
         }
     }
@@ -1087,10 +811,6 @@ class RtfReader {
 };
 
 }  // namespace
-
-std::string WriteRtf(const RichText& doc) {
-    return RtfWriter(doc).Write();
-}
 
 std::optional<RichText> ReadRtf(std::string_view rtf, size_t max_input_bytes) {
     if (rtf.size() > max_input_bytes) {
