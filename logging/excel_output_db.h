@@ -33,6 +33,11 @@
 // Param_ALL_Clear, so the next connection of the window writes them when the last output of a
 // connection fails. Beyond kMaxCarriedFiles the frames of a failed file are dropped, and the status
 // box says how many the connection has dropped in all.
+//
+// Its parts: the buffers, the csv headers and what a handed-over file holds in excel_output_db.cpp;
+// the csv lines in csv_lines.h/.cpp; the layout of a workbook log in log_workbook.cpp; the hand-over,
+// the file numbers, the unfinished names and the carried files in log_files.cpp; the comment
+// sub-folder in log_folders.h/.cpp.
 #pragma once
 
 #include <atomic>
@@ -45,6 +50,7 @@
 #include <vector>
 
 #include "logging/log_environment.h"
+#include "logging/log_folders.h"
 #include "logging/log_writer.h"
 #include "platform/automation.h"
 #include "settings/elm327_info.h"
@@ -149,12 +155,11 @@ class Excel_OutputDB {
     // text buffers; 1 or 2: empties that text buffer; any other value: nothing.
     void csv_DB_Initialize(int32_t cmd_ch, const settings::ELM327_Info& device);
 
-    // Makes the comment sub-folder of a connection in the log base folder and gives its name:
-    // the comment made a folder name, "-002", "-003", ... when that is taken. FolderName stays as
-    // passed when the base folder does not exist; when the comment cannot name a folder or the folder
-    // cannot be made, it stays too and the status box says that the logs go to the base folder.
+    // The comment sub-folder of a connection, made in the log base folder (see log_folders.h).
     void Get_SubFolder_Name(settings::ELM327_Info& device, std::string& FolderName,
-                            const LogEnvironment& env);
+                            const LogEnvironment& env) {
+        logging::Get_SubFolder_Name(device, FolderName, env);
+    }
 
     // Frames of failed outputs that wait for the next output, and the files they will make, once
     // every buffer handed over is written.

@@ -75,4 +75,11 @@ struct LogEnvironment {
     FileHook file_hook;
 };
 
+// Says a notice in the status box; nothing when there is none.
+inline void Report(const LogEnvironment& env, NoticeKind kind, const std::string& text) {
+    if (env.status != nullptr) {
+        env.status->Say({kind, text});
+    }
+}
+
 }  // namespace logging

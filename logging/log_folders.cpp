@@ -1,9 +1,12 @@
 #include "logging/log_folders.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "logging/log_text.h"
 #include "platform/folders.h"
 
 namespace logging {
@@ -81,6 +84,48 @@ std::optional<std::string> SubFolderNameFor(std::string_view comment, size_t max
         return std::nullopt;
     }
     return name;
+}
+
+void Get_SubFolder_Name(settings::ELM327_Info& device, std::string& FolderName, const LogEnvironment& env) {
+    const std::filesystem::path base = LogBaseFolder(device, env);
+    const std::optional<std::string> name = SubFolderNameFor(device.t_LogComment);
+    if (!name) {
+        Report(env, NoticeKind::SubFolder,
+               "コメント「" + device.t_LogComment + "」はフォルダ名にできません。ログは " + base.string() +
+                   " に保存します。");
+        return;
+    }
+    if (!platform::FolderExists(base)) {
+        return;
+    }
+    // The plain name, then "-002" to "-1000"; the last one is used even when it exists.
+    for (int n = 1; n <= kLastFileNumber; ++n) {
+        std::string candidate = *name;
+        if (n > 1) {
+            const std::string suffix = "-" + FileNumberText(n);
+            candidate = std::string(CutUtf8(*name, kMaxNameBytes - suffix.size())) + suffix;
+        }
+        const std::filesystem::path folder = base / candidate;
+        if (platform::FolderExists(folder)) {
+            if (n == kLastFileNumber) {
+                FolderName = candidate;
+                return;
+            }
+            continue;
+        }
+        if (::mkdir(folder.c_str(), 0755) == 0) {
+            FolderName = candidate;
+            return;
+        }
+        const int err = errno;
+        if (err == EEXIST && n < kLastFileNumber) {
+            continue;  // a file of that name, or a folder made just now
+        }
+        Report(env, NoticeKind::SubFolder,
+               "サブフォルダ " + folder.string() + " を作成できませんでした（" + FailureReason(err, base) +
+                   "）。ログは " + base.string() + " に保存します。");
+        return;
+    }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // The folders of the log files: the base folder chosen by the folder mode, the comment as a
-// sub-folder name, and the texts that say why a file or folder operation failed.
+// sub-folder name and the comment sub-folder made of it, and the texts that say why a file or folder
+// operation failed.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +25,12 @@ std::filesystem::path LogBaseFolder(settings::ELM327_Info& device, const LogEnvi
 // double quote a blank, and \ / : * ? < > | their full-width forms; cut to max_bytes on a character
 // boundary. Nothing when the result cannot name a folder of its own (empty, "." or "..").
 std::optional<std::string> SubFolderNameFor(std::string_view comment, size_t max_bytes = kMaxNameBytes);
+
+// Makes the comment sub-folder of a connection in the log base folder and gives its name:
+// the comment made a folder name, "-002", "-003", ... when that is taken. FolderName stays as
+// passed when the base folder does not exist; when the comment cannot name a folder or the folder
+// cannot be made, it stays too and the status box says that the logs go to the base folder.
+void Get_SubFolder_Name(settings::ELM327_Info& device, std::string& FolderName, const LogEnvironment& env);
 
 // The longest start of a UTF-8 text that takes at most max_bytes, cut on a character boundary.
 std::string_view CutUtf8(std::string_view utf8, size_t max_bytes);

@@ -56,6 +56,9 @@ std::string HourStamp(const LocalTime& t);
 // "2024/05/16 9:05:03" (the hour without a leading zero).
 std::string DateTimeText(const LocalTime& t);
 
+// The last number of a log file name in an hour, and of a comment sub-folder's name.
+inline constexpr int kLastFileNumber = 1000;
+
 // The number of a log file name: "001" to "999", then "1000".
 std::string FileNumberText(int number);
 
