@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "app/startup.h"
-#include "program_folder.h"
 #include "settings/setting_file.h"
-#include "settings_fixture.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace fs = std::filesystem;
 using namespace app;

@@ -12,7 +12,7 @@
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
-#include "tests/scoped_env.h"
+#include "tests/support/scoped_env.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
