@@ -1,15 +1,14 @@
 // What the log writer and the snapshots use of the program around them, for tests, fuzz targets and
 // benchmarks: a clock the test sets, a status box that keeps what it was given, and a pump that
-// counts.
+// counts (counting_pump.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "logging/log_environment.h"
-#include "platform/message_pump.h"
+#include "tests/support/counting_pump.h"
 
 namespace testing_support {
 
@@ -34,20 +33,6 @@ class RecordingBox : public logging::LogStatus {
         kinds.push_back(notice.kind);
     }
     void Waiting(size_t files_behind) override { waits.push_back(files_behind); }
-};
-
-// Counts its pumps and remembers whether any came from another thread than the one that made it.
-class CountingPump : public platform::MessagePump {
-  public:
-    int pumps = 0;
-    bool pumped_elsewhere = false;
-    void Pump() override {
-        ++pumps;
-        pumped_elsewhere = pumped_elsewhere || std::this_thread::get_id() != owner_;
-    }
-
-  private:
-    std::thread::id owner_ = std::this_thread::get_id();
 };
 
 }  // namespace testing_support
