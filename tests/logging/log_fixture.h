@@ -1,7 +1,8 @@
 // A connection's worth of logging through the writer's own interface: the connection routine's
 // steps (reset, headers, a frame at a time with the buffer switch, the last output and the wait for
-// the writer thread), a clock the test sets, a status box and a pump that record what they were
-// given, and fresh folders.
+// the writer thread) over the clock, status box and pump of tests/support/log_environment.h; with
+// the frame times of a csv file, a write that finds the disk full, a gate that holds threads up and
+// python's reading of the files.
 #pragma once
 
 #include <unistd.h>
