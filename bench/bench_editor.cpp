@@ -15,9 +15,10 @@
 
 #include "app/form1.h"
 #include "platform/qt/qt_platform.h"
-#include "program_folder.h"
 #include "settings/loglist_file.h"
 #include "settings/setting_file.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/scripted_boxes.h"
 #include "view_tables.h"
 
 namespace fs = std::filesystem;

@@ -13,17 +13,15 @@
 #include <vector>
 
 #include "logging/excel_output_db.h"
+#include "tests/support/log_environment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kFull = logging::Excel_OutputDB::kRows;
+using testing_support::FixedClock;
 
-class FixedClock : public logging::Clock {
-  public:
-    logging::LocalTime Now() const override { return {2024, 5, 16, 13, 59, 10}; }
-};
+constexpr int64_t kFull = logging::Excel_OutputDB::kRows;
 
 // Frame times as the running receive time gives them: whole milliseconds with the dividing ratio
 // 1.0, or a running sum of millisecond steps scaled by 0.37, whose fractions take all 15 digits.

@@ -7,7 +7,7 @@
 #include "adapters/receive_state.h"
 #include "platform/message_pump.h"
 #include "platform/rich_text.h"
-#include "tests/view/table_window.h"
+#include "tests/support/table_window.h"
 #include "view/extended_table.h"
 #include "view/standard_table.h"
 

@@ -1,24 +1,12 @@
-// What the log writer uses of the program around it, for the fuzz targets: a clock that always
-// reads the same time, and a status box that keeps every notice it was given.
+// What the log writer uses of the program around it, for the fuzz targets: the tests' clock that
+// always reads the same time, and their status box that keeps every notice it was given.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "logging/log_environment.h"
+#include "tests/support/log_environment.h"
 
 namespace fuzzsupport {
 
-class FixedClock : public logging::Clock {
-  public:
-    logging::LocalTime Now() const override { return {2024, 5, 16, 13, 59, 10}; }
-};
-
-class RecordingBox : public logging::LogStatus {
-  public:
-    std::vector<std::string> texts;
-    void Say(const logging::Notice& notice) override { texts.push_back(notice.text); }
-    void Waiting(size_t) override {}
-};
+using testing_support::FixedClock;
+using testing_support::RecordingBox;
 
 }  // namespace fuzzsupport

@@ -14,27 +14,14 @@
 #include "adapters/canusb_driver.h"
 #include "adapters/ifcan_driver.h"
 #include "platform/driver_library.h"
-#include "platform/message_pump.h"
-#include "platform/text_box.h"
+#include "tests/support/counting_pump.h"
+#include "tests/support/memory_text_box.h"
 
 namespace testing_support {
 
 // The main window's adapter objects, reset as start-up resets them.
 struct ResetAdapterObjects : adapters::AdapterObjects {
     ResetAdapterObjects() { ClearAll(); }
-};
-
-class MemoryTextBox : public platform::TextBox {
-  public:
-    std::string text;
-    std::string Text() const override { return text; }
-    void SetText(const std::string& t) override { text = t; }
-};
-
-class CountingPump : public platform::MessagePump {
-  public:
-    int pumps = 0;
-    void Pump() override { ++pumps; }
 };
 
 [[noreturn]] inline void Missing(const char* function) {

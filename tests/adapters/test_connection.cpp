@@ -19,30 +19,19 @@
 #include "bench_binding.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
+#include "tests/support/csv_log.h"
+#include "tests/support/files.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace fs = std::filesystem;
 using namespace adapters;
 using testing_support::BenchControl;
+using testing_support::FreshFolder;
 using testing_support::kDrivers;
 using testing_support::MemoryTextBox;
+using testing_support::ScriptedBoxes;
 
 namespace {
-
-fs::path FreshDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("tesmaro-conn-" + std::to_string(getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-class RecordingBoxes : public platform::MessageBoxes {
-  public:
-    std::vector<std::string> texts;
-    platform::MsgAnswer Show(const platform::MessageRequest& r) override {
-        texts.push_back(r.text);
-        return platform::MsgAnswer::Ok;
-    }
-};
 
 // Ends the connection (as Disconnect does) once `done` holds at an idle pass, or once the
 // receive loop has pumped in the middle of a flood when `stop_on_flood` is set.
@@ -155,24 +144,16 @@ std::vector<std::string> ExpectedRows(WindowKind window, const std::function<boo
 // The data lines of a csv log as their fields, the time first.
 std::vector<std::vector<std::string>> CsvFields(const fs::path& file) {
     std::vector<std::vector<std::string>> rows;
-    const std::string text = platform::Cp932ToUtf8(platform::ReadFileBytes(file, 1 << 26).value_or(""));
-    std::istringstream in(text);
-    std::string line;
-    bool data = false;
-    while (std::getline(in, line)) {
-        if (data) {
-            std::vector<std::string> fields;
-            std::istringstream cells(line);
-            std::string cell;
-            while (std::getline(cells, cell, ',')) {
-                const size_t a = cell.find_first_not_of(" \r");
-                const size_t b = cell.find_last_not_of(" \r");
-                fields.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
-            }
-            rows.push_back(fields);
-        } else if (line.find("D1,D2") != std::string::npos) {
-            data = true;
+    for (const std::string& line : testing_support::CsvDataLines(file)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, ',')) {
+            const size_t a = cell.find_first_not_of(' ');
+            const size_t b = cell.find_last_not_of(' ');
+            fields.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
         }
+        rows.push_back(fields);
     }
     return rows;
 }
@@ -180,19 +161,8 @@ std::vector<std::vector<std::string>> CsvFields(const fs::path& file) {
 // The data lines of a csv log: identifier, mark and data bytes of each line, as text.
 std::vector<std::string> CsvRows(const fs::path& file) {
     std::vector<std::string> rows;
-    const std::string text = platform::Cp932ToUtf8(platform::ReadFileBytes(file, 1 << 26).value_or(""));
-    std::istringstream in(text);
-    std::string line;
-    bool data = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (data) {
-            rows.push_back(line.substr(line.find(',') + 1));  // without the time
-        } else if (line.find("D1,D2") != std::string::npos) {
-            data = true;
-        }
+    for (const std::string& line : testing_support::CsvDataLines(file)) {
+        rows.push_back(line.substr(line.find(',') + 1));  // without the time
     }
     return rows;
 }
@@ -357,9 +327,9 @@ class Connection : public ::testing::Test, protected testing_support::ResetAdapt
     settings::ELM327_Info device;
     int32_t RxFlag = 0;
     MemoryTextBox status, protocol, info, selector;
-    RecordingBoxes boxes;
+    ScriptedBoxes boxes;
     DisconnectingPump pump;
-    fs::path logs = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path logs = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     logging::LogEnvironment env;
     platform::ManualViewTimer timer;
 };
@@ -481,18 +451,18 @@ TEST_F(Connection, RefusalsShowTheirMessageAndLeaveRxFlagCleared) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " rate " + std::to_string(c.rate));
         device.t_bitRate = c.rate;
-        boxes.texts.clear();
+        boxes.shown.clear();
         protocol.text = "---";
         ConnectionWindow w(WindowKind::FormBG, timer);
         pump.done = [] { return true; };
         EXPECT_EQ(Run(w, c.kind), 0);
         EXPECT_EQ(RxFlag, 0);
         if (c.refused) {
-            ASSERT_EQ(boxes.texts.size(), 1u);
-            EXPECT_EQ(boxes.texts[0], "非対応の通信速度が選択されています。\r\n接続をを終了します。");
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, "非対応の通信速度が選択されています。\r\n接続をを終了します。");
             EXPECT_EQ(protocol.text, "---");
         } else {
-            EXPECT_TRUE(boxes.texts.empty());
+            EXPECT_TRUE(boxes.shown.empty());
             EXPECT_EQ(protocol.text, BitRateText(c.rate));
         }
         EXPECT_FALSE(timer.Enabled());
@@ -504,12 +474,12 @@ TEST_F(Connection, AnAdapterThatDoesNotOpenIsRefused) {
         LoadBench();
         bench.SetFaults(kind, 0, BENCH_FAULT_OPEN);
         bench.ClearJournal();
-        boxes.texts.clear();
+        boxes.shown.clear();
         ConnectionWindow w(WindowKind::FormBG, timer);
         const int32_t result = Run(w, kind);
         EXPECT_EQ(RxFlag, 0);
-        ASSERT_EQ(boxes.texts.size(), 1u) << kind;
-        EXPECT_EQ(boxes.texts[0], "機器が正常に動作していません。\r\n接続を終了します。");
+        ASSERT_EQ(boxes.shown.size(), 1u) << kind;
+        EXPECT_EQ(boxes.shown[0].text, "機器が正常に動作していません。\r\n接続を終了します。");
         if (kind == 2) {
             // The port that did not open still goes through the configuration read and both closes.
             EXPECT_EQ(IfCan_d.Interface_CAN_Handle, "-1");
@@ -774,12 +744,12 @@ TEST_F(Connection, AnAdapterThatRefusesItsSetupIsRefusedAndClosed) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " fault " + std::to_string(c.fault));
         LoadBench();
         bench.SetFaults(c.kind, 0, c.fault);
-        boxes.texts.clear();
+        boxes.shown.clear();
         ConnectionWindow w(WindowKind::FormBG, timer);
         const int32_t result = Run(w, c.kind);
         EXPECT_EQ(RxFlag, 0);
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], "機器が正常に動作していません。\r\n接続を終了します。");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "機器が正常に動作していません。\r\n接続を終了します。");
         EXPECT_FALSE(timer.Enabled());
         EXPECT_EQ(bench.State(c.kind, 0).open, 0);  // closed again
         EXPECT_EQ(bench.State(c.kind, 0).on_bus, 0);
@@ -834,14 +804,14 @@ TEST_F(Connection, AFunctionTheDriverLibraryLacksEndsTheConnectionAsAFailingAdap
         LackingCanUsb canusb(c.kind == 1 ? c.lacks : "");
         LackingIfCan ifcan(c.kind == 2 ? c.lacks : "");
         LackingCanlib canlib(c.kind == 3 ? c.lacks : "");
-        boxes.texts.clear();
+        boxes.shown.clear();
         ConnectionWindow w(WindowKind::FormBG, timer);
         StopWhenDelivered(c.kind, kTraffic.size());
         Run(w, c.kind, canusb, ifcan, canlib);
         EXPECT_EQ(RxFlag, 0);
         EXPECT_FALSE(timer.Enabled());
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], "機器が正常に動作していません。\r\n接続を終了します。");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "機器が正常に動作していません。\r\n接続を終了します。");
         const char* file = c.kind == 1 ? canusb.file : c.kind == 2 ? ifcan.file : canlib.file;
         const std::string missing = std::string(file) + " に " + c.lacks + " がありません";
         EXPECT_EQ(w.Notice,

@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 
 #include "adapters/canlib_driver.h"
 #include "platform/driver_library.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
+using testing_support::FreshFolder;
 
 namespace {
-
-fs::path FreshFolder(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("tesmaro-adapters-" + std::to_string(getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // Any library of the build with a known export does for the binding itself.
 const fs::path kZentrik = fs::path(TESMARO_PROGRAM_DIR) / "libzentrik.so";

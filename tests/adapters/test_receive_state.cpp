@@ -25,7 +25,8 @@ std::vector<Key> Keys(const CAN_ReadDB29& t) {
     return keys;
 }
 
-class FixedClock : public platform::ZentrikApi {
+// The library's functions as the time base calls them, its PC clock reading what the test sets.
+class ZentrikWithSetClock : public platform::ZentrikApi {
   public:
     double now = 0;
     int32_t ColorAttenuation(int32_t, int32_t, int32_t) override { return 0; }
@@ -78,7 +79,7 @@ TEST(StandardState, IdentifiersOutsideTheTableAreRefused) {
 }
 
 TEST(TimeBase, AdapterStampsWithWrapAndRatio) {
-    FixedClock clock;
+    ZentrikWithSetClock clock;
     struct Step {
         double stamp;
         double total_1, base_after, last_after, total_half;
@@ -103,7 +104,7 @@ TEST(TimeBase, AdapterStampsWithWrapAndRatio) {
 }
 
 TEST(TimeBase, NegativeFirstStampsStillStartTheTimeBase) {
-    FixedClock clock;
+    ZentrikWithSetClock clock;
     for (const double first : {-1.0, -2147483648.0, -5.0}) {
         TimeBase b;
         Time_Accumulate(0, b, first, 0, 1.0, clock);
@@ -119,7 +120,7 @@ TEST(TimeBase, NegativeFirstStampsStillStartTheTimeBase) {
 // milliseconds) through 2^31 and 2^32, and the PC clock through 2^32 after 49.7 days, each from a
 // first reading anywhere in its range.
 TEST(TimeBase, TimesOnlyRiseWhenA32BitCounterGoesRound) {
-    FixedClock clock;
+    ZentrikWithSetClock clock;
     const double range = 4294967296.0;
     struct Case {
         int32_t mode;
@@ -144,7 +145,7 @@ TEST(TimeBase, TimesOnlyRiseWhenA32BitCounterGoesRound) {
 }
 
 TEST(TimeBase, PcClockAndOtherModes) {
-    FixedClock clock;
+    ZentrikWithSetClock clock;
     TimeBase b;
     for (const auto& [reading, total] : {std::pair{5000000.0, 0.0}, {5000250.0, 250.0}, {5000400.0, 400.0}}) {
         clock.now = reading;

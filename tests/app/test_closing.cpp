@@ -7,7 +7,7 @@
 #include "app/closing.h"
 #include "app/connect.h"
 #include "platform/text_codec.h"
-#include "settings_fixture.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 using namespace app;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/connect.h"
-#include "settings_fixture.h"
+#include "tests/support/scripted_boxes.h"
 
 using namespace app;
 using testing_support::ScriptedBoxes;

@@ -4,7 +4,8 @@
 #include <fstream>
 
 #include "app/environment_check.h"
-#include "settings_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace fs = std::filesystem;
 using testing_support::FreshFolder;

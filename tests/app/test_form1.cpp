@@ -22,9 +22,10 @@
 #include "app/text_boxes.h"
 #include "app/twips.h"
 #include "platform/qt/end_requests.h"
-#include "program_folder.h"
 #include "settings/setting_file.h"
-#include "window_check.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/scripted_boxes.h"
+#include "tests/support/window_check.h"
 
 namespace fs = std::filesystem;
 using testing_support::MakeProgramFolder;

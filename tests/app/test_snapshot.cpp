@@ -13,25 +13,25 @@
 #include <string>
 
 #include "platform/text_codec.h"
-#include "settings_fixture.h"
-#include "tests/failing_folders.h"
-#include "tests/scoped_env.h"
+#include "tests/support/failing_folders.h"
+#include "tests/support/files.h"
+#include "tests/support/log_environment.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scripted_boxes.h"
+#include "tests/support/unrtf.h"
 
 namespace fs = std::filesystem;
+using testing_support::CommandOutput;
+using testing_support::FixedClock;
 using testing_support::FreshFolder;
 using testing_support::ReadAll;
 using testing_support::ScriptedBoxes;
+using testing_support::UnrtfText;
 
 namespace {
 
 constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kPink = 0xF8D3FF;
-
-class FixedClock : public logging::Clock {
-  public:
-    logging::LocalTime now{2015, 3, 21, 16, 35, 0};
-    logging::LocalTime Now() const override { return now; }
-};
 
 // A table as the view shows it, with a user's colour and marker.
 platform::RichText Table() {
@@ -52,52 +52,9 @@ struct Saver {
     }
     settings::ELM327_Info device;
     ScriptedBoxes boxes;
-    FixedClock clock;
+    FixedClock clock{{2015, 3, 21, 16, 35, 0}};
     fs::path program_folder;
 };
-
-std::string CommandOutput(const std::string& command) {
-    struct PipeCloser {
-        void operator()(FILE* f) const { pclose(f); }
-    };
-    std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
-    std::string out;
-    char buf[4096];
-    for (size_t n; pipe && (n = fread(buf, 1, sizeof buf, pipe.get())) > 0;) {
-        out.append(buf, n);
-    }
-    return out;
-}
-
-// unrtf --html, with &#N; turned into UTF-8, tags dropped but <br> kept as a line end and runs of
-// blanks folded (unrtf folds them itself).
-std::string UnrtfText(const fs::path& file) {
-    const std::string html =
-        CommandOutput(std::string(UNRTF_EXECUTABLE) + " --html '" + file.string() + "' 2>/dev/null");
-    std::u16string text;
-    for (size_t i = 0; i < html.size();) {
-        if (html[i] == '<') {
-            if (html.compare(i, 3, "<br") == 0) {
-                text += u'\n';
-            }
-            const size_t end = html.find('>', i);
-            i = end == std::string::npos ? html.size() : end + 1;
-        } else if (html.compare(i, 2, "&#") == 0 && html.find(';', i) != std::string::npos) {
-            const size_t end = html.find(';', i);
-            text += static_cast<char16_t>(std::stoul(html.substr(i + 2, end - i - 2)));
-            i = end + 1;
-        } else if (html.compare(i, 6, "&nbsp;") == 0) {
-            text += u' ';
-            i += 6;
-        } else {
-            if (html[i] != '\n' && !(html[i] == ' ' && !text.empty() && text.back() == u' ')) {
-                text += static_cast<unsigned char>(html[i]);
-            }
-            ++i;
-        }
-    }
-    return platform::Utf16ToUtf8(text);
-}
 
 fs::path CreateFile(const fs::path& path) {
     std::ofstream(path) << "someone's file";

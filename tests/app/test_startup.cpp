@@ -5,29 +5,20 @@
 #include <fstream>
 
 #include "app/startup.h"
-#include "program_folder.h"
 #include "settings/setting_file.h"
-#include "settings_fixture.h"
+#include "tests/support/counting_pump.h"
+#include "tests/support/memory_text_box.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace fs = std::filesystem;
 using namespace app;
+using testing_support::CountingPump;
 using testing_support::MakeProgramFolder;
+using testing_support::MemoryTextBox;
 using testing_support::ScriptedBoxes;
 
 namespace {
-
-class CountingPump : public platform::MessagePump {
-  public:
-    int pumps = 0;
-    void Pump() override { ++pumps; }
-};
-
-class MemoryBox : public platform::TextBox {
-  public:
-    std::string text;
-    std::string Text() const override { return text; }
-    void SetText(const std::string& t) override { text = t; }
-};
 
 // Start-up windows that record what they were asked to show. The terms window answers with
 // `terms_answer` (nothing when it is -1).
@@ -37,7 +28,7 @@ class RecordingStartupUi : public StartupUi {
         : f_(f), drivers_(drivers) {}
     ScriptedBoxes boxes;
     CountingPump pump;
-    MemoryBox info;
+    MemoryTextBox info;
     std::vector<std::string> entries;
     std::vector<double> progress;
     int terms_shown = 0;

@@ -25,9 +25,11 @@
 #include "platform/qt/qt_platform.h"
 #include "platform/rtf.h"
 #include "platform/text_codec.h"
-#include "program_folder.h"
 #include "settings/loglist_file.h"
 #include "settings/setting_file.h"
+#include "tests/support/large_table.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace fs = std::filesystem;
 using platform::kAutoColor;

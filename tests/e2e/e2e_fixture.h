@@ -24,14 +24,17 @@
 #include "platform/driver_library.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
-#include "program_folder.h"
 #include "settings/loglist_file.h"
 #include "settings/setting_file.h"
-#include "tests/scoped_env.h"
+#include "tests/support/csv_log.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
+using testing_support::CommandOutput;
 using testing_support::MakeProgramFolder;
 using testing_support::ScriptedBoxes;
 
@@ -112,18 +115,8 @@ inline std::vector<fs::path> LogFilesInOrder(const fs::path& dir, const std::str
 inline size_t ForEachCsvLine(const fs::path& dir, const std::function<void(const std::string&)>& line) {
     const std::vector<fs::path> files = LogFilesInOrder(dir, ".csv");
     for (const fs::path& file : files) {
-        std::istringstream in(platform::Cp932ToUtf8(platform::ReadFileBytes(file, 1 << 28).value_or("")));
-        std::string text;
-        bool data = false;
-        while (std::getline(in, text)) {
-            if (!text.empty() && text.back() == '\r') {
-                text.pop_back();
-            }
-            if (data) {
-                line(text);
-            } else if (text.find("D1,D2") != std::string::npos) {
-                data = true;
-            }
+        for (const std::string& text : testing_support::CsvDataLines(file)) {
+            line(text);
         }
     }
     return files.size();

@@ -82,10 +82,7 @@ TEST(EndToEnd, WorkbookLogsHoldEveryFrame) {
     const fs::path py = folder / "count.py";
     std::ofstream(py) << script;
     const std::string cmd = "/usr/bin/python3 '" + py.string() + "' '" + folder.string() + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    char out[256] = {};
-    const size_t n = pipe ? fread(out, 1, sizeof out - 1, pipe.get()) : 0;
-    std::istringstream lines(std::string(out, n));
+    std::istringstream lines(CommandOutput(cmd));
     size_t count = 0;
     std::string first_id;
     int first_dlc = -1;

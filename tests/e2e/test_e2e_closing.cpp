@@ -35,11 +35,10 @@ std::vector<std::string> XlsRows(const fs::path& folder) {
                          "    v=s.row_values(r); n=int(v[3])\n"
                          "    print(' '.join([v[2],str(n)]+v[4:4+n]))\n";
     const std::string cmd = "/usr/bin/python3 '" + py.string() + "' '" + folder.string() + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::istringstream out(CommandOutput(cmd));
     std::vector<std::string> rows;
-    char line[128];
-    while (pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr) {
-        rows.emplace_back(line, std::strcspn(line, "\n"));
+    for (std::string line; std::getline(out, line);) {
+        rows.push_back(line);
     }
     return rows;
 }

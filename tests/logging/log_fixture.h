@@ -1,58 +1,43 @@
 // A connection's worth of logging through the writer's own interface: the connection routine's
 // steps (reset, headers, a frame at a time with the buffer switch, the last output and the wait for
-// the writer thread), a clock the test sets, a status box and a pump that record what they were
-// given, and fresh folders.
+// the writer thread) over the clock, status box and pump of tests/support/log_environment.h; with
+// the frame times of a csv file, a write that finds the disk full, a gate that holds threads up and
+// python's reading of the files.
 #pragma once
 
-#include "tests/scoped_env.h"
-
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "logging/excel_output_db.h"
 #include "platform/file_io.h"
+#include "tests/support/files.h"
+#include "tests/support/log_environment.h"
+#include "tests/support/scoped_env.h"
 
 namespace logtest {
 
 namespace fs = std::filesystem;
+using testing_support::CommandOutput;
+using testing_support::CountingPump;
+using testing_support::FileNames;
+using testing_support::FixedClock;
+using testing_support::FreshFolder;
+using testing_support::ReadAll;
+using testing_support::RecordingBox;
 using testing_support::ScopedEnv;
-
-inline fs::path FreshFolder(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("tesmaro-log-" + std::to_string(getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-inline std::string ReadAll(const fs::path& file) {
-    return platform::ReadFileBytes(file, 1u << 30).value_or("<unreadable>");
-}
-
-inline std::vector<std::string> FileNames(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The frame times of a csv log (the tests log frame n at n ms).
 inline std::vector<int64_t> CsvFrameTimes(const fs::path& file) {
@@ -116,39 +101,6 @@ class Gate {
     bool open_ = false;
 };
 
-class SetClock : public logging::Clock {
-  public:
-    logging::LocalTime now{2024, 5, 16, 13, 59, 10};
-    logging::LocalTime Now() const override { return now; }
-};
-
-// Keeps what the log output said, in order: the texts, their kinds, and the waits for the writer.
-class RecordingBox : public logging::LogStatus {
-  public:
-    std::vector<std::string> texts;
-    std::vector<logging::NoticeKind> kinds;
-    std::vector<size_t> waits;  // files behind, 0 when a wait ended
-    void Say(const logging::Notice& notice) override {
-        texts.push_back(notice.text);
-        kinds.push_back(notice.kind);
-    }
-    void Waiting(size_t files_behind) override { waits.push_back(files_behind); }
-};
-
-// Counts its pumps and remembers whether any came from another thread than the one that made it.
-class CountingPump : public platform::MessagePump {
-  public:
-    int pumps = 0;
-    bool pumped_elsewhere = false;
-    void Pump() override {
-        ++pumps;
-        pumped_elsewhere = pumped_elsewhere || std::this_thread::get_id() != owner_;
-    }
-
-  private:
-    std::thread::id owner_ = std::this_thread::get_id();
-};
-
 // Runs a python script of the system's python (its readers are the system's modules) with the
 // arguments and gives what it printed.
 inline std::string RunPython(const std::string& script, const std::vector<std::string>& args) {
@@ -158,16 +110,7 @@ inline std::string RunPython(const std::string& script, const std::vector<std::s
     for (const std::string& a : args) {
         cmd += " '" + a + "'";
     }
-    cmd += " 2>&1";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (fgets(buf, sizeof buf, p)) {
-            out += buf;
-        }
-        pclose(p);
-    }
-    return out;
+    return CommandOutput(cmd + " 2>&1");
 }
 
 // The data bytes of the n-th frame of a test: n in the first four (low byte first), then 4 to 7.
@@ -183,7 +126,7 @@ inline std::array<uint8_t, 8> FrameBytes(int64_t n) {
 struct Connection {
     settings::ELM327_Info device;
     logging::Excel_OutputDB db;
-    SetClock clock;
+    FixedClock clock;
     RecordingBox status;
     CountingPump pump;
     std::unique_ptr<platform::SpreadsheetApplication> objExcel;

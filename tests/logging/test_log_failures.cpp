@@ -11,7 +11,7 @@
 
 #include "log_fixture.h"
 #include "logging/log_folders.h"
-#include "tests/failing_folders.h"
+#include "tests/support/failing_folders.h"
 
 using namespace logtest;
 

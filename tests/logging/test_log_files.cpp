@@ -25,15 +25,7 @@ std::string PythonCsvSummary(const fs::path& file) {
                             "print(len(rows)); print(rows[2]); print(rows[8] if len(rows)>8 else '-');"
                             " print(rows[-1])\" " +
                             file.string();
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) {
-            out += buf;
-        }
-        pclose(p);
-    }
-    return out;
+    return CommandOutput(cmd);
 }
 
 }  // namespace

@@ -12,22 +12,13 @@
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
-#include "tests/scoped_env.h"
+#include "tests/support/files.h"
+#include "tests/support/scoped_env.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
+using testing_support::FreshFolder;
 using testing_support::ScopedEnv;
-
-namespace {
-
-fs::path FreshDir(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / ("tesmaro-test-" + std::to_string(getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-}  // namespace
 
 TEST(Folders, ProgramFolderIsTheFolderOfTheRunningExecutable) {
     const fs::path folder = ProgramFolder();
@@ -38,7 +29,7 @@ TEST(Folders, ProgramFolderIsTheFolderOfTheRunningExecutable) {
 }
 
 TEST(Folders, DesktopFollowsUserDirsThenDesktopThenHome) {
-    const fs::path home = FreshDir("home");
+    const fs::path home = FreshFolder("home");
     ScopedEnv h("HOME", home.string());
     ScopedEnv x("XDG_CONFIG_HOME", "");
     EXPECT_EQ(DesktopFolder(), home);
@@ -57,7 +48,7 @@ TEST(Folders, DesktopFollowsUserDirsThenDesktopThenHome) {
 }
 
 TEST(FileIo, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
-    const fs::path dir = FreshDir("io");
+    const fs::path dir = FreshFolder("io");
     const fs::path file = dir / "f.dat";
     ASSERT_TRUE(WriteFileAtomically(file, std::string(1000, 'x')));
     ASSERT_TRUE(WriteFileAtomically(file, "short"));
@@ -83,7 +74,7 @@ void SaveUnderAFileSizeLimit(const fs::path& file, rlim_t limit, const std::stri
 }  // namespace
 
 TEST(FileIoDeathTest, ASaveKilledHalfwayLeavesTheOldFileAndAHiddenTemporaryThatIsRemovedLater) {
-    const fs::path dir = FreshDir("io-killed");
+    const fs::path dir = FreshFolder("io-killed");
     const fs::path file = dir / "config.dat";
     ASSERT_TRUE(WriteFileAtomically(file, "old"));
     std::ofstream(dir / "config.dat.backup") << "the user's copy";
@@ -108,8 +99,8 @@ TEST(FileIoDeathTest, ASaveKilledHalfwayLeavesTheOldFileAndAHiddenTemporaryThatI
 }
 
 TEST(SingleInstance, OneCopyPerProgramFolder) {
-    const fs::path a = FreshDir("instance-a");
-    const fs::path b = FreshDir("instance-b");
+    const fs::path a = FreshFolder("instance-a");
+    const fs::path b = FreshFolder("instance-b");
     SingleInstance first(a);
     ASSERT_TRUE(first.Acquired());
     EXPECT_FALSE(SingleInstance(a).Acquired());
@@ -118,7 +109,7 @@ TEST(SingleInstance, OneCopyPerProgramFolder) {
 }
 
 TEST(SingleInstance, TheLockGoesWithItsHolder) {
-    const fs::path a = FreshDir("instance-c");
+    const fs::path a = FreshFolder("instance-c");
     { SingleInstance first(a); }
     EXPECT_TRUE(SingleInstance(a).Acquired());
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/text_codec.h"
+#include "tests/support/unrtf.h"
 
 namespace platform {
 namespace {
@@ -110,9 +111,7 @@ TEST(Rtf, LoneCrAndLfBecomeCrLf) {
     EXPECT_EQ(back->Text(), u"a\r\nb\r\nc\r\n\r\n\r\n");
 }
 
-// unrtf reads our RTF on its own terms. Its --text output prints code page 932 text in its own
-// charset, so this uses --html, which gives non-ASCII characters as &#N; (UTF-16) or named
-// entities. unrtf collapses runs of spaces, so the result has single spaces; <br> is a line end.
+// unrtf reads our RTF on its own terms.
 std::string UnrtfHtmlText(const std::string& rtf) {
     const auto path =
         std::filesystem::temp_directory_path() / ("tesmaro_test_rtf_" + std::to_string(::getpid()) + ".rtf");
@@ -121,63 +120,7 @@ std::string UnrtfHtmlText(const std::string& rtf) {
         ~Remover() { std::filesystem::remove(path); }
     } remover{path};
     std::ofstream(path, std::ios::binary) << rtf;
-
-    struct PipeCloser {
-        void operator()(FILE* f) const { pclose(f); }
-    };
-    const std::string command = std::string(UNRTF_EXECUTABLE) + " --html '" + path.string() + "' 2>/dev/null";
-    std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
-    if (!pipe) {
-        return {};
-    }
-    std::string html;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe.get())) > 0;) {
-        html.append(buf, n);
-    }
-
-    const std::pair<std::string_view, char16_t> entities[] = {{"&nbsp;", u' '}, {"&euro;", u'€'},
-                                                              {"&amp;", u'&'},  {"&lt;", u'<'},
-                                                              {"&gt;", u'>'},   {"&quot;", u'"'}};
-    std::u16string text;
-    const auto add = [&](char16_t c) {
-        if (c != u' ' || text.empty() || text.back() != u' ') {
-            text += c;
-        }
-    };
-    for (size_t i = 0; i < html.size();) {
-        const std::string_view rest = std::string_view(html).substr(i);
-        if (rest[0] == '<') {
-            if (rest.starts_with("<br")) {
-                add(u'\n');
-            }
-            const size_t end = rest.find('>');
-            i = end == std::string_view::npos ? html.size() : i + end + 1;
-            continue;
-        }
-        if (rest.starts_with("&#") && rest.find(';') != std::string_view::npos) {
-            const size_t end = rest.find(';');
-            add(static_cast<char16_t>(std::stoul(std::string(rest.substr(2, end - 2)))));
-            i += end + 1;
-            continue;
-        }
-        bool entity = false;
-        for (const auto& [name, c] : entities) {
-            if (rest.starts_with(name)) {
-                add(c);
-                i += name.size();
-                entity = true;
-                break;
-            }
-        }
-        if (!entity) {
-            if (rest[0] != '\n') {  // the HTML's own line breaks
-                add(static_cast<unsigned char>(rest[0]));
-            }
-            ++i;
-        }
-    }
-    return ToUtf8(text);
+    return testing_support::UnrtfText(path);
 }
 
 TEST(RtfWriter, UnrtfReadsTheText) {

@@ -13,7 +13,7 @@
 #include "settings/number_entry.h"
 #include "settings/option1_rules.h"
 #include "settings/option_log_rules.h"
-#include "settings_fixture.h"
+#include "tests/support/files.h"
 
 using namespace settings;
 namespace fs = std::filesystem;

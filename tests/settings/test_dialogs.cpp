@@ -17,11 +17,12 @@
 #include <fstream>
 
 #include "app/form1.h"
-#include "program_folder.h"
 #include "settings/dialogs/help_texts.h"
 #include "settings/dialogs/settings_windows.h"
 #include "settings/setting_file.h"
-#include "window_check.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/scripted_boxes.h"
+#include "tests/support/window_check.h"
 
 namespace fs = std::filesystem;
 using namespace settings::dialogs;

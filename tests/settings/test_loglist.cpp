@@ -9,7 +9,8 @@
 #include "platform/rtf.h"
 #include "platform/text_codec.h"
 #include "settings/loglist_file.h"
-#include "settings_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/large_table.h"
 
 namespace fs = std::filesystem;
 using namespace settings;
@@ -32,14 +33,7 @@ RichText ColouredTable() {
 
 std::string RunUnrtf(const fs::path& file) {
     const std::string cmd = std::string(UNRTF_EXECUTABLE) + " --text '" + file.string() + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while (pipe && (n = fread(buf, 1, sizeof buf, pipe.get())) > 0) {
-        out.append(buf, n);
-    }
-    return out;
+    return testing_support::CommandOutput(cmd);
 }
 
 // unrtf folds runs of blanks into one.

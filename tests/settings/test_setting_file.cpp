@@ -11,7 +11,8 @@
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "settings/setting_file.h"
-#include "settings_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace fs = std::filesystem;
 using namespace settings;

@@ -19,7 +19,7 @@
 #include "platform/rich_text.h"
 #include "platform/text_codec.h"
 #include "settings/elm327_info.h"
-#include "table_window.h"
+#include "tests/support/table_window.h"
 #include "view/colour_pass.h"
 #include "view/tick_frame.h"
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "settings_fixture.h"
+#include "tests/support/files.h"
 
 namespace testing_support {
 
