@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "adapters/canlib_driver.h"
+#include "adapters/kvaser/canlib_driver.h"
 #include "platform/driver_library.h"
 
 namespace fs = std::filesystem;
