@@ -26,7 +26,6 @@
 #include "logging/excel_output_db.h"
 #include "platform/rich_text.h"
 #include "platform/view_timer.h"
-#include "view/view_state.h"
 
 namespace adapters {
 
@@ -35,8 +34,8 @@ enum class WindowKind { FormBG, FormBG_29, FormBG2, FormBG2_29 };
 // The rate text of t_bitRate 0 to 8 ("1M bps" ...), empty for any other value.
 std::string BitRateText(int32_t t_bitRate);
 
-// One hidden connection window: its receive state, view state, log writer, adapter kind of the latest
-// connection and view timer.
+// One hidden connection window: its receive state, log writer, adapter kind of the latest connection
+// and view timer, and the hook that resets its view state, which the main window keeps.
 class ConnectionWindow {
   public:
     ConnectionWindow(WindowKind kind, platform::ViewTimer& timer);
@@ -53,8 +52,10 @@ class ConnectionWindow {
     // The receive state of the standard windows (FormBG, FormBG2) or of the extended ones.
     CAN_ReadDB& Rx_CANDATA() { return *standard_; }
     CAN_ReadDB29& Rx_CANDATA29() { return *extended_; }
-    view::CAN_ViewDB View_CAN;
-    view::CAN_ViewDB29 View_CAN29;
+    // Called by the receive loop at the start of every connection, right after it has emptied the
+    // receive state and before the adapter is opened: whoever keeps the window's view state resets it
+    // there. None: there is no view state to reset.
+    std::function<void(const settings::ELM327_Info& device)> ResetViewState;
     logging::Excel_OutputDB Excel_DB;
     platform::ViewTimer& TimerBackView;
     platform::RichText RTB_MainView_Back;

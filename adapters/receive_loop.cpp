@@ -60,12 +60,11 @@ int32_t ReceiveLoop::Connection() {
     w_.rx_vender_ = kind_.Vender();
     if (w_.Extended()) {
         w_.extended_->Param_ALL_Clear();
-        w_.View_CAN29.Param_ALL_Clear();
-        w_.View_CAN29.DisableID_Status_Buffer = settings::DisableID_StatusText(d);
     } else {
         w_.standard_->Param_ALL_Clear();
-        w_.View_CAN.Param_ALL_Clear();
-        w_.View_CAN.DisableID_Status_Buffer = settings::DisableID_StatusText(d);
+    }
+    if (w_.ResetViewState) {
+        w_.ResetViewState(d);
     }
     w_.frames_stored = 0;
     w_.frames_logged = 0;
