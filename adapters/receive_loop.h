@@ -16,6 +16,7 @@ namespace adapters {
 
 class ConnectionWindow;
 
+// One connection of one window; the window's friend, as it fills the window's receive state.
 class ReceiveLoop {
   public:
     ReceiveLoop(ConnectionWindow& w, MainWindowPort& port, KindSteps& kind)

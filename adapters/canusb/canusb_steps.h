@@ -2,7 +2,6 @@
 // at a time, ask the adapter's status for lost frames, close.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +12,8 @@
 
 namespace adapters {
 
+// The CANUSB kind's steps for the selected adapter (CAN_USB_SelectSerial of the list); the handle is
+// kept as the list's CAN_USB_Handle.
 class CanUsbSteps : public KindSteps {
   public:
     CanUsbSteps(CANUSB& u, CAN_DB& d, CanUsbApi& driver)

@@ -4,7 +4,6 @@
 // that failed.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +14,8 @@
 
 namespace adapters {
 
+// The Interface kind's steps for the selected port (Interface_CAN_SelectNo of the list); the handle
+// is kept as the list's Interface_CAN_Handle.
 class InterfaceSteps : public KindSteps {
   public:
     InterfaceSteps(InterfaceCAN& u, CAN_DB_Interface& d, IfCanApi& driver)

@@ -15,6 +15,8 @@
 
 namespace adapters {
 
+// The Kvaser kind's steps for the selected channel (KvCAN_SelectNo - 1 of the list); the handle is
+// kept as the list's KvCAN_Handle.
 class KvaserSteps : public KindSteps {
   public:
     KvaserSteps(KvaserCAN& u, CAN_DB_Kvaser& d, CanlibApi& driver) : u_(u), d_(d), driver_(driver) {}
