@@ -1,9 +1,12 @@
 // The constants objects and adapter lists of the three adapter kinds, as the main window keeps them.
 #pragma once
 
-#include "adapters/adapter_lists.h"
-#include "adapters/kvaser_can.h"
-#include "adapters/vendor_constants.h"
+#include "adapters/canusb/canusb_constants.h"
+#include "adapters/canusb/canusb_list.h"
+#include "adapters/interface/interface_constants.h"
+#include "adapters/interface/interface_list.h"
+#include "adapters/kvaser/kvaser_constants.h"
+#include "adapters/kvaser/kvaser_list.h"
 
 namespace adapters {
 

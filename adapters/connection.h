@@ -1,7 +1,8 @@
 // The four hidden connection windows and their connection routines. Every routine runs one receive
-// loop: the window decides how frames are stored (standard table by identifier, extended table by
-// key) and whether excluded identifiers are dropped; the adapter kind decides how the adapter is
-// opened, read, accepted, stamped and closed, and in which order the closing steps run.
+// loop (adapters/receive_loop.h): the window decides how frames are stored (standard table by
+// identifier, extended table by key) and whether excluded identifiers are dropped; the adapter kind
+// (its KindSteps, adapters/kind_steps.h) decides how the adapter is opened, read, accepted, stamped
+// and closed, and in which order the closing steps run.
 #pragma once
 
 #include <array>
@@ -10,54 +11,31 @@
 #include <memory>
 #include <string>
 
-#include "adapters/adapter_lists.h"
-#include "adapters/canlib_driver.h"
-#include "adapters/canusb_driver.h"
-#include "adapters/ifcan_driver.h"
-#include "adapters/kvaser_can.h"
+#include "adapters/canusb/canusb_constants.h"
+#include "adapters/canusb/canusb_driver.h"
+#include "adapters/canusb/canusb_list.h"
+#include "adapters/connection_status.h"
+#include "adapters/interface/ifcan_driver.h"
+#include "adapters/interface/interface_constants.h"
+#include "adapters/interface/interface_list.h"
+#include "adapters/kvaser/canlib_driver.h"
+#include "adapters/kvaser/kvaser_constants.h"
+#include "adapters/kvaser/kvaser_list.h"
+#include "adapters/main_window_port.h"
 #include "adapters/receive_state.h"
-#include "adapters/time_base.h"
-#include "adapters/vendor_constants.h"
 #include "logging/excel_output_db.h"
-#include "platform/automation.h"
-#include "platform/message_box.h"
-#include "platform/message_pump.h"
 #include "platform/rich_text.h"
-#include "platform/text_box.h"
-#include "platform/timer_resolution.h"
 #include "platform/view_timer.h"
-#include "platform/zentrik_api.h"
-#include "settings/elm327_info.h"
-#include "view/view_state.h"
 
 namespace adapters {
-
-// What the connection routines use of the main window.
-struct MainWindowPort {
-    int32_t& RxFlag;
-    settings::ELM327_Info& device;
-    platform::SpreadsheetApplication* objExcel;
-    platform::TextBox& TB_Status;
-    platform::TextBox& TB_Protocol;
-    platform::TextBox& TB_ODB_Hard_Version;
-    platform::TextBox& Cmb_Serect_Device;  // the text of the chosen selector entry
-    platform::MessageBoxes& boxes;
-    platform::MessagePump& pump;
-    platform::ZentrikApi& zentrik;
-    logging::LogEnvironment& log_environment;
-};
 
 enum class WindowKind { FormBG, FormBG_29, FormBG2, FormBG2_29 };
 
 // The rate text of t_bitRate 0 to 8 ("1M bps" ...), empty for any other value.
 std::string BitRateText(int32_t t_bitRate);
 
-// Adds a part to a status box text: parts stand apart by an ideographic space; an empty part adds
-// nothing.
-void AppendStatusPart(std::string& text, const std::string& part);
-
-// One hidden connection window: its receive state, view state, log writer, adapter kind of the latest
-// connection and view timer.
+// One hidden connection window: its receive state, log writer, adapter kind of the latest connection
+// and view timer, and the hook that resets its view state, which the main window keeps.
 class ConnectionWindow {
   public:
     ConnectionWindow(WindowKind kind, platform::ViewTimer& timer);
@@ -74,8 +52,10 @@ class ConnectionWindow {
     // The receive state of the standard windows (FormBG, FormBG2) or of the extended ones.
     CAN_ReadDB& Rx_CANDATA() { return *standard_; }
     CAN_ReadDB29& Rx_CANDATA29() { return *extended_; }
-    view::CAN_ViewDB View_CAN;
-    view::CAN_ViewDB29 View_CAN29;
+    // Called by the receive loop at the start of every connection, right after it has emptied the
+    // receive state and before the adapter is opened: whoever keeps the window's view state resets it
+    // there. None: there is no view state to reset.
+    std::function<void(const settings::ELM327_Info& device)> ResetViewState;
     logging::Excel_OutputDB Excel_DB;
     platform::ViewTimer& TimerBackView;
     platform::RichText RTB_MainView_Back;

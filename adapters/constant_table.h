@@ -2,7 +2,14 @@
 // object and the value it takes.
 #pragma once
 
+#include <cstdint>
+
 namespace adapters {
+
+// The signed field that holds the same 32 bits as a value published in hexadecimal.
+constexpr int32_t Bits(uint32_t value) {
+    return static_cast<int32_t>(value);
+}
 
 // One entry: a field of Object of type Field and its value (Value converts to Field; a text field
 // takes a literal).

@@ -1,51 +1,22 @@
-// Finding the attached adapters at start-up, the texts of the device selector, and the device
-// information of the selected adapter.
+// What spans the adapter kinds of the device selector: its texts, and the device information of the
+// selected adapter. Each kind's search and device information are in its folder (included here).
 //
 // Errors are platform::DriverMissing (a driver library or function that is not there) and
-// std::out_of_range (a list index outside its array). CANUSB_FindDevice has no error handling of its
-// own and lets them pass to its caller; the others handle them as their comments say.
+// std::out_of_range (a list index outside its array); Device_InfoView handles them as its comment
+// says.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "adapters/adapter_lists.h"
-#include "adapters/canlib_driver.h"
-#include "adapters/canusb_driver.h"
-#include "adapters/ifcan_driver.h"
-#include "adapters/kvaser_can.h"
-#include "adapters/vendor_constants.h"
-#include "platform/message_pump.h"
+#include "adapters/canusb/canusb_search.h"
+#include "adapters/interface/interface_search.h"
+#include "adapters/kvaser/kvaser_search.h"
 #include "platform/text_box.h"
 #include "settings/elm327_info.h"
 
 namespace adapters {
-
-// Lists the serial numbers of up to CAN_USB_FindCount_MAX attached CANUSB adapters in entries 1, 2,
-// ... of CAN_d, which Param_ALL_Clear emptied. A serial number of fewer than 7 characters, or a
-// search result below 1, ends the list. Pumps the messages once before each canusb_getNextAdapter.
-// Opens no adapter.
-void CANUSB_FindDevice(settings::ELM327_Info& device, CAN_DB& CAN_d, CanUsbApi& driver,
-                       platform::MessagePump& pump);
-
-// Probes the ports "IFCAN1" to "IFCAN255" and lists each port that opens, with its port
-// information (all 0 when that read fails), in IfCan_d. Every probe is closed again, also a port that
-// did not open (handle -1). An error ends the search; the ports listed so far stay.
-void Interface_FindDevice(settings::ELM327_Info& device, InterfaceCAN& IfCan_u, CAN_DB_Interface& IfCan_d,
-                          IfCanApi& driver);
-
-// Initialises CANlib and lists each channel below the library's channel count and below
-// Kvaser_FindCount_MAX that opens, with its name when one is read, in kvCan_d from entry 0. Every
-// listed channel is taken off the bus and closed at the end. Each failing step is passed over, so a
-// missing library leaves the list empty. Pumps the messages after the initialisation and after each
-// channel that opened.
-void Kvaser_FindDevice(settings::ELM327_Info& device, KvaserCAN& kvCan_u, CAN_DB_Kvaser& kvCan_d,
-                       CanlibApi& driver, platform::MessagePump& pump);
-
-// The model name of an Interface board from its PCI device and subsystem IDs; empty for a pair
-// that is not known.
-std::string Interface_ModelName(int32_t device_id, int32_t subsystem_id);
 
 // The entries of the device selector in order: "CANUSB <serial>" per CANUSB adapter, "Interface
 // <model> port:<n>" per Interface port, then each Kvaser channel name as it stands.

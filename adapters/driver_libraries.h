@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "adapters/canlib_driver.h"
-#include "adapters/canusb_driver.h"
-#include "adapters/ifcan_driver.h"
+#include "adapters/canusb/canusb_driver.h"
+#include "adapters/interface/ifcan_driver.h"
+#include "adapters/kvaser/canlib_driver.h"
 #include "platform/driver_library.h"
 
 namespace adapters {

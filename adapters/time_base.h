@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "drivers/include/canusbdrv.h"
-#include "drivers/include/ifcan.h"
 #include "platform/zentrik_api.h"
 
 namespace adapters {
@@ -20,10 +18,8 @@ struct TimeBase {
 };
 
 // The ranges of the millisecond counters that frame times come from: a counter that reaches its range
-// starts again at 0.
-inline constexpr int64_t kCanusbStampRange = canusbdrv::CANUSB_TIMESTAMP_WRAP_MS;
-inline constexpr int64_t kInterfaceStampRange = ifcan::IFCAN_TIMESTAMP_WRAP_US / 1000;
-inline constexpr int64_t kKvaserStampRange = int64_t{1} << 32;  // an unsigned 32-bit count
+// starts again at 0. Each adapter kind's stamp range is with its constants (kCanusbStampRange,
+// kInterfaceStampRange, kKvaserStampRange).
 // The PC millisecond clock: an unsigned 32-bit count that goes round after 49.7 days.
 inline constexpr int64_t kPcClockRange = int64_t{1} << 32;
 

@@ -65,7 +65,7 @@ void Form1::StoreBeforeTheLogBacklog() {
     // then what failed.
     if (!end_requested_ || !connect_running_ || RxFlag != 0 || stored_before_log_backlog_ ||
         std::any_of(windows_.begin(), windows_.end(),
-                    [](const auto& w) { return w && w->TimerBackView.Enabled(); })) {
+                    [](const auto& w) { return w && w->window.TimerBackView.Enabled(); })) {
         return;
     }
     stored_before_log_backlog_ = true;
@@ -106,9 +106,9 @@ void Form1::SaveUnwrittenFrames(std::vector<platform::MessageRequest>& messages)
         }
         const std::filesystem::path desktop = platform::DesktopFolder();
         const logging::Excel_OutputDB::Rescue rescue =
-            window->Excel_DB.SaveCarriedFrames(desktop, log_environment_);
-        if (auto message = UnwrittenFramesMessage(rescue, window->Excel_DB.DroppedFrameCount(), desktop,
-                                                  device.Application_title)) {
+            window->window.Excel_DB.SaveCarriedFrames(desktop, log_environment_);
+        if (auto message = UnwrittenFramesMessage(rescue, window->window.Excel_DB.DroppedFrameCount(),
+                                                  desktop, device.Application_title)) {
             messages.push_back(std::move(*message));
         }
     }

@@ -42,14 +42,14 @@ adapters::ConnectionWindow& Form1::Window(adapters::WindowKind kind) {
     const auto w = static_cast<size_t>(kind);
     if (!windows_[w]) {
         view_timers_[w] = std::make_unique<platform::qt::QtViewTimer>([this, kind] { ViewTick(kind); });
-        windows_[w] = std::make_unique<adapters::ConnectionWindow>(kind, *view_timers_[w]);
+        windows_[w] = std::make_unique<HiddenWindow>(kind, *view_timers_[w]);
     }
-    return *windows_[w];
+    return windows_[w]->window;
 }
 
 bool Form1::FormBGViewTimerRuns() const {
     const auto& formbg = windows_[static_cast<size_t>(adapters::WindowKind::FormBG)];
-    return formbg != nullptr && formbg->TimerBackView.Enabled();
+    return formbg != nullptr && formbg->window.TimerBackView.Enabled();
 }
 
 adapters::MainWindowPort Form1::Port() {
@@ -60,13 +60,14 @@ adapters::MainWindowPort Form1::Port() {
 
 void Form1::ViewTick(adapters::WindowKind kind) {
     adapters::ConnectionWindow& w = Window(kind);
+    view::WindowViewStates& views = windows_[static_cast<size_t>(kind)]->views;
     try {
         if (w.Extended()) {
             view::TimerBackView_Timer29({
                 .form = kind == adapters::WindowKind::FormBG_29 ? view::ExtendedForm::FormBG_29
                                                                 : view::ExtendedForm::FormBG2_29,
                 .Rx_CANDATA = w.Rx_CANDATA29(),
-                .View_CAN = w.View_CAN29,
+                .View_CAN = views.View_CAN29,
                 .device = device,
                 .zentrik = zentrik_,
                 .Rx_Vender = w.Rx_Vender(),
@@ -82,7 +83,7 @@ void Form1::ViewTick(adapters::WindowKind kind) {
         view::TimerBackView_Timer({
             .form = formbg ? view::StandardForm::FormBG : view::StandardForm::FormBG2,
             .Rx_CANDATA = w.Rx_CANDATA(),
-            .View_CAN = w.View_CAN,
+            .View_CAN = views.View_CAN,
             .device = device,
             .zentrik = zentrik_,
             .Rx_Vender = w.Rx_Vender(),

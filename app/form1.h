@@ -33,8 +33,24 @@
 #include "app/view_edit.h"
 #include "platform/qt/qt_platform.h"
 #include "settings/dialogs/settings_windows.h"
+#include "view/view_state.h"
 
 namespace app {
+
+// One hidden connection window together with the view states its view ticks draw from. The window
+// resets them through its hook at the start of each connection.
+struct HiddenWindow {
+    HiddenWindow(adapters::WindowKind kind, platform::ViewTimer& timer) : window(kind, timer) {
+        window.ResetViewState = [this](const settings::ELM327_Info& device) {
+            views.StartConnection(window.Extended(), device);
+        };
+    }
+    HiddenWindow(const HiddenWindow&) = delete;
+    HiddenWindow& operator=(const HiddenWindow&) = delete;
+
+    adapters::ConnectionWindow window;
+    view::WindowViewStates views;
+};
 
 class Form1 : public QMainWindow, public MainFields, private StartupUi, private ConnectUi {
     Q_OBJECT
@@ -103,7 +119,7 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     Form2* progress_window() const { return form2_.get(); }
     FormVersion* about_window() const { return form_version_.get(); }
 
-    // The hidden connection window of a kind, created on first use.
+    // The hidden connection window of a kind, created on first use with its view states.
     adapters::ConnectionWindow& Window(adapters::WindowKind kind);
     bool WindowLoaded(adapters::WindowKind kind) const {
         return windows_[static_cast<size_t>(kind)] != nullptr;
@@ -209,7 +225,7 @@ class Form1 : public QMainWindow, public MainFields, private StartupUi, private 
     std::unique_ptr<platform::TextBox> selector_box_;
     logging::LogEnvironment log_environment_;
     std::array<std::unique_ptr<platform::qt::QtViewTimer>, 4> view_timers_;
-    std::array<std::unique_ptr<adapters::ConnectionWindow>, 4> windows_;
+    std::array<std::unique_ptr<HiddenWindow>, 4> windows_;
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<FormVersion> form_version_;
     logging::SystemClock clock_;

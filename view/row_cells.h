@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "adapters/canusb/canusb_constants.h"
+#include "adapters/interface/interface_constants.h"
 #include "adapters/receive_state.h"
 #include "adapters/time_base.h"
 #include "view/markers.h"

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "settings/elm327_info.h"
+#include "settings/opt_function1.h"
+
 namespace view {
 
 // Interval of the view timers in milliseconds: the step by which a fade counter falls per tick.
@@ -103,5 +106,23 @@ class CAN_ViewDB : public TableViewState<2049> {};
 // View state of the extended table: rows indexed by data slot 0 to 4000 (a key's CAN29_ArrayNo), not
 // by key position, so a row's fades stay with its key when keys are inserted before it.
 class CAN_ViewDB29 : public TableViewState<4001> {};
+
+// The view states of one connection window; its view ticks use the one of the window's table.
+struct WindowViewStates {
+    CAN_ViewDB View_CAN;
+    CAN_ViewDB29 View_CAN29;
+
+    // What the start of a connection does to them: empties the state of the window's table (the
+    // extended one when `extended`) and sets its exclusion footer from the settings.
+    void StartConnection(bool extended, const settings::ELM327_Info& device) {
+        if (extended) {
+            View_CAN29.Param_ALL_Clear();
+            View_CAN29.DisableID_Status_Buffer = settings::DisableID_StatusText(device);
+        } else {
+            View_CAN.Param_ALL_Clear();
+            View_CAN.DisableID_Status_Buffer = settings::DisableID_StatusText(device);
+        }
+    }
+};
 
 }  // namespace view

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "adapters/adapter_objects.h"
-#include "adapters/canlib_driver.h"
-#include "adapters/canusb_driver.h"
-#include "adapters/ifcan_driver.h"
+#include "adapters/canusb/canusb_driver.h"
+#include "adapters/interface/ifcan_driver.h"
+#include "adapters/kvaser/canlib_driver.h"
 #include "platform/driver_library.h"
 #include "tests/support/counting_pump.h"
 #include "tests/support/memory_text_box.h"

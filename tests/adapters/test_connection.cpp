@@ -22,6 +22,7 @@
 #include "tests/support/csv_log.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_boxes.h"
+#include "view/view_state.h"
 
 namespace fs = std::filesystem;
 using namespace adapters;
@@ -385,6 +386,9 @@ TEST_F(Connection, FilteringWindowsDropExcludedFramesAndEveryKindAppliesTheForma
     for (int kind = 1; kind <= 3; ++kind) {
         LoadBench();
         ConnectionWindow w(WindowKind::FormBG2_29, timer);
+        // The view states as the main window keeps them, reset at the connection's start.
+        view::WindowViewStates views;
+        w.ResetViewState = [&](const settings::ELM327_Info& d) { views.StartConnection(w.Extended(), d); };
         device.t_MsgFmtTyp = 1;  // extended frames only
         StopWhenDelivered(kind, kTraffic.size());
         Run(w, kind);
@@ -394,7 +398,7 @@ TEST_F(Connection, FilteringWindowsDropExcludedFramesAndEveryKindAppliesTheForma
         EXPECT_GE(t.FindKey(0x18FEF100, 1), 0) << kind;
         EXPECT_EQ(t.FindKey(0x150, 0), -1) << kind;
         EXPECT_EQ(t.FindKey(0, 0), -1) << kind;
-        EXPECT_EQ(w.View_CAN29.DisableID_Status_Buffer,
+        EXPECT_EQ(views.View_CAN29.DisableID_Status_Buffer,
                   "\r\nメッセージ除外範囲 1： 100 ～ 123\r\n除外設定をログ出力にも適用\r\n");
     }
 }

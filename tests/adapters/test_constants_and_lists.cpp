@@ -6,9 +6,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "adapters/adapter_lists.h"
-#include "adapters/kvaser_can.h"
-#include "adapters/vendor_constants.h"
+#include "adapters/canusb/canusb_constants.h"
+#include "adapters/canusb/canusb_list.h"
+#include "adapters/interface/interface_constants.h"
+#include "adapters/interface/interface_list.h"
+#include "adapters/kvaser/kvaser_constants.h"
+#include "adapters/kvaser/kvaser_list.h"
 #include "drivers/include/canlib.h"
 #include "drivers/include/canusbdrv.h"
 #include "drivers/include/ifcan.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "adapters/canlib_driver.h"
+#include "adapters/kvaser/canlib_driver.h"
 #include "platform/driver_library.h"
 #include "tests/support/files.h"
 

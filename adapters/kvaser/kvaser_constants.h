@@ -8,6 +8,10 @@
 
 namespace adapters {
 
+// The range of the Kvaser channel's millisecond time stamp, an unsigned 32-bit count: a stamp that
+// reaches it starts again at 0.
+inline constexpr int64_t kKvaserStampRange = int64_t{1} << 32;
+
 class KvaserCAN {
   public:
     void Param_ALL_Clear();

@@ -1,4 +1,4 @@
-#include "adapters/kvaser_can.h"
+#include "adapters/kvaser/kvaser_constants.h"
 
 #include <iterator>
 
