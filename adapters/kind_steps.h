@@ -48,6 +48,7 @@ using CloseOrder = std::array<CloseStep, 5>;
 // keeps the result the failing step set. A DriverMissing from Read ends the loop as at Disconnect.
 class KindSteps {
   public:
+    explicit KindSteps(const CloseOrder& order) : order_(order) {}
     virtual ~KindSteps() = default;
     // The adapter kind (1 CANUSB, 2 Interface, 3 Kvaser) that the window records as its Rx_Vender.
     virtual int32_t Vender() const = 0;
@@ -75,8 +76,8 @@ class KindSteps {
     virtual bool AdapterOpen() const = 0;
     // Takes the adapter off the bus and closes it.
     virtual void CloseAdapter() = 0;
-    // The order of the closing steps after the loop.
-    virtual const CloseOrder& Order() const = 0;
+    // The order of the closing steps after the loop, the kind's own.
+    const CloseOrder& Order() const { return order_; }
     // The routine's result (the Interface routines return their last close status, or the status
     // of the step that failed).
     int32_t result = 0;
@@ -87,6 +88,9 @@ class KindSteps {
     // The first driver function found missing by a read or a closing call; said when the connection
     // was receiving (a refusal says only why it refused).
     std::string missing;
+
+  private:
+    CloseOrder order_;
 };
 
 // The first line of the refusal of an adapter that does not work.

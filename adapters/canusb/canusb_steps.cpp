@@ -8,14 +8,6 @@
 #include "platform/text_codec.h"
 
 namespace adapters {
-namespace {
-
-// The adapter is closed after the closing status and before the final log.
-constexpr CloseOrder kCanUsbClose = {CloseStep::ReleaseTimerResolution, CloseStep::ShowClosingStatus,
-                                     CloseStep::CloseAdapter, CloseStep::WriteFinalLog,
-                                     CloseStep::StopViewTimer};
-
-}  // namespace
 
 bool CanUsbSteps::Open(MainWindowPort& port) {
     const std::string* rates[] = {&u_.CAN_BAUD_1M,   &u_.CAN_BAUD_800K, &u_.CAN_BAUD_500K,
@@ -75,10 +67,6 @@ uint64_t CanUsbSteps::TakeLossReports() {
 
 void CanUsbSteps::CloseAdapter() {
     PassOverMissing(missing, [&] { driver_.canusb_Close(d_.CAN_USB_Handle); });
-}
-
-const CloseOrder& CanUsbSteps::Order() const {
-    return kCanUsbClose;
 }
 
 }  // namespace adapters

@@ -16,8 +16,14 @@ namespace adapters {
 // kept as the list's CAN_USB_Handle.
 class CanUsbSteps : public KindSteps {
   public:
+    // The adapter is closed after the closing status and before the final log.
     CanUsbSteps(CANUSB& u, CAN_DB& d, CanUsbApi& driver)
-        : u_(u), d_(d), driver_(driver), reports_losses_(driver.HasStatus()) {}
+        : KindSteps({CloseStep::ReleaseTimerResolution, CloseStep::ShowClosingStatus, CloseStep::CloseAdapter,
+                     CloseStep::WriteFinalLog, CloseStep::StopViewTimer}),
+          u_(u),
+          d_(d),
+          driver_(driver),
+          reports_losses_(driver.HasStatus()) {}
     int32_t Vender() const override { return 1; }
     bool Open(MainWindowPort& port) override;
     ReadOutcome Read(Frame& f, bool extended) override;
@@ -25,7 +31,6 @@ class CanUsbSteps : public KindSteps {
     double WrapValue() const override { return kCanusbStampRange; }
     bool AdapterOpen() const override { return opened_; }
     void CloseAdapter() override;
-    const CloseOrder& Order() const override;
 
   private:
     CANUSB& u_;

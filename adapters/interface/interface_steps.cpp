@@ -7,14 +7,6 @@
 #include "drivers/include/can_ids.h"
 
 namespace adapters {
-namespace {
-
-// The port is closed last, after the view timer has stopped.
-constexpr CloseOrder kInterfaceClose = {CloseStep::ReleaseTimerResolution, CloseStep::ShowClosingStatus,
-                                        CloseStep::WriteFinalLog, CloseStep::StopViewTimer,
-                                        CloseStep::CloseAdapter};
-
-}  // namespace
 
 bool InterfaceSteps::Open(MainWindowPort& port) {
     const int32_t codes[] = {u_.CAN_BAUDRATE_1M,
@@ -104,10 +96,6 @@ uint64_t InterfaceSteps::TakeLossReports() {
 void InterfaceSteps::CloseAdapter() {
     PassOverMissing(missing, [&] { driver_.CanDeactivate(handle_); });
     PassOverMissing(missing, [&] { result = driver_.CanClosePort(handle_); });
-}
-
-const CloseOrder& InterfaceSteps::Order() const {
-    return kInterfaceClose;
 }
 
 }  // namespace adapters

@@ -18,8 +18,14 @@ namespace adapters {
 // is kept as the list's Interface_CAN_Handle.
 class InterfaceSteps : public KindSteps {
   public:
+    // The port is closed last, after the view timer has stopped.
     InterfaceSteps(InterfaceCAN& u, CAN_DB_Interface& d, IfCanApi& driver)
-        : u_(u), d_(d), driver_(driver), reports_losses_(driver.HasGetEvent()) {}
+        : KindSteps({CloseStep::ReleaseTimerResolution, CloseStep::ShowClosingStatus,
+                     CloseStep::WriteFinalLog, CloseStep::StopViewTimer, CloseStep::CloseAdapter}),
+          u_(u),
+          d_(d),
+          driver_(driver),
+          reports_losses_(driver.HasGetEvent()) {}
     int32_t Vender() const override { return 2; }
     std::string HardwareText(MainWindowPort& port) const override { return port.TB_ODB_Hard_Version.Text(); }
     bool Open(MainWindowPort& port) override;
@@ -29,7 +35,6 @@ class InterfaceSteps : public KindSteps {
     double WrapValue() const override { return kInterfaceStampRange; }
     bool AdapterOpen() const override { return handle_ != -1; }
     void CloseAdapter() override;
-    const CloseOrder& Order() const override;
 
   private:
     InterfaceCAN& u_;

@@ -5,14 +5,6 @@
 #include "drivers/include/can_ids.h"
 
 namespace adapters {
-namespace {
-
-// The channel is closed first, before the closing status.
-constexpr CloseOrder kKvaserClose = {CloseStep::ReleaseTimerResolution, CloseStep::CloseAdapter,
-                                     CloseStep::ShowClosingStatus, CloseStep::WriteFinalLog,
-                                     CloseStep::StopViewTimer};
-
-}  // namespace
 
 bool KvaserSteps::Open(MainWindowPort& port) {
     const int32_t rates[] = {u_.canBITRATE_1M,  0, u_.canBITRATE_500K, u_.canBITRATE_250K, u_.canBITRATE_100K,
@@ -81,10 +73,6 @@ ReadOutcome KvaserSteps::Read(Frame& f, bool extended) {
 void KvaserSteps::CloseAdapter() {
     PassOverMissing(missing, [&] { driver_.canBusOff(handle_); });
     PassOverMissing(missing, [&] { driver_.canClose(handle_); });
-}
-
-const CloseOrder& KvaserSteps::Order() const {
-    return kKvaserClose;
 }
 
 bool KvaserSteps::Succeeded(const char* call, canStatus status) {

@@ -19,7 +19,13 @@ namespace adapters {
 // kept as the list's KvCAN_Handle.
 class KvaserSteps : public KindSteps {
   public:
-    KvaserSteps(KvaserCAN& u, CAN_DB_Kvaser& d, CanlibApi& driver) : u_(u), d_(d), driver_(driver) {}
+    // The channel is closed first, before the closing status.
+    KvaserSteps(KvaserCAN& u, CAN_DB_Kvaser& d, CanlibApi& driver)
+        : KindSteps({CloseStep::ReleaseTimerResolution, CloseStep::CloseAdapter, CloseStep::ShowClosingStatus,
+                     CloseStep::WriteFinalLog, CloseStep::StopViewTimer}),
+          u_(u),
+          d_(d),
+          driver_(driver) {}
     int32_t Vender() const override { return 3; }
     bool Open(MainWindowPort& port) override;
     bool Configure(MainWindowPort& port) override;
@@ -29,7 +35,6 @@ class KvaserSteps : public KindSteps {
     double WrapValue() const override { return kKvaserStampRange; }
     bool AdapterOpen() const override { return handle_ >= 0; }
     void CloseAdapter() override;
-    const CloseOrder& Order() const override;
 
   private:
     bool Succeeded(const char* call, canStatus status);
