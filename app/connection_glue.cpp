@@ -61,29 +61,14 @@ adapters::MainWindowPort Form1::Port() {
 void Form1::ViewTick(adapters::WindowKind kind) {
     adapters::ConnectionWindow& w = Window(kind);
     view::WindowViewStates& views = windows_[static_cast<size_t>(kind)]->views;
-    try {
-        if (w.Extended()) {
-            view::TimerBackView_Timer29({
-                .form = kind == adapters::WindowKind::FormBG_29 ? view::ExtendedForm::FormBG_29
-                                                                : view::ExtendedForm::FormBG2_29,
-                .Rx_CANDATA = w.Rx_CANDATA29(),
-                .View_CAN = views.View_CAN29,
-                .device = device,
-                .zentrik = zentrik_,
-                .Rx_Vender = w.Rx_Vender(),
-                .RxFlag = RxFlag,
-                .TimerBackView = w.TimerBackView,
-                .pump = pump_,
-                .RTB_MainView_Back = w.RTB_MainView_Back,
-                .hand_over = [this](const platform::RichText& table) { ShowTable(table); },
-            });
-            return;
-        }
-        const bool formbg = kind == adapters::WindowKind::FormBG;
-        view::TimerBackView_Timer({
-            .form = formbg ? view::StandardForm::FormBG : view::StandardForm::FormBG2,
-            .Rx_CANDATA = w.Rx_CANDATA(),
-            .View_CAN = views.View_CAN,
+    // The inputs of either table's tick: the window's form, receive state and view state, and what
+    // both take of the main window.
+    const auto inputs = [&]<typename Form, typename ReadDB, typename ViewDB>(Form form, ReadDB& rx,
+                                                                             ViewDB& view_db) {
+        return view::TickInputs<Form, ReadDB, ViewDB>{
+            .form = form,
+            .Rx_CANDATA = rx,
+            .View_CAN = view_db,
             .device = device,
             .zentrik = zentrik_,
             .Rx_Vender = w.Rx_Vender(),
@@ -92,8 +77,21 @@ void Form1::ViewTick(adapters::WindowKind kind) {
             .pump = pump_,
             .RTB_MainView_Back = w.RTB_MainView_Back,
             .hand_over = [this](const platform::RichText& table) { ShowTable(table); },
-            .refresh = [this] { RTB_MainView_Live->viewport()->repaint(); },
-        });
+        };
+    };
+    try {
+        if (w.Extended()) {
+            view::TimerBackView_Timer29(inputs(kind == adapters::WindowKind::FormBG_29
+                                                   ? view::ExtendedForm::FormBG_29
+                                                   : view::ExtendedForm::FormBG2_29,
+                                               w.Rx_CANDATA29(), views.View_CAN29));
+            return;
+        }
+        auto standard = inputs(
+            kind == adapters::WindowKind::FormBG ? view::StandardForm::FormBG : view::StandardForm::FormBG2,
+            w.Rx_CANDATA(), views.View_CAN);
+        standard.refresh = [this] { RTB_MainView_Live->viewport()->repaint(); };
+        view::TimerBackView_Timer(standard);
     } catch (const std::exception& e) {
         // The tick has re-armed its timer while connected; the table of this tick is lost.
         status_box_->SetText(std::string("表示エラー: ") + e.what());
