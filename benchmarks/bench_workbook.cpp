@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/workbook/workbook.h"
+#include "tests/support/log_sheet.h"
 
 namespace {
 
@@ -24,35 +25,7 @@ std::string Hex(unsigned v, int digits) {
 }
 
 void Build(Workbook& book) {
-    book.SetDefaultFont("ＭＳ Ｐゴシック", 10);
-    Sheet& s = book.AddSheet("Sheet1");
-    s.SetText(1, 1, "Tesmaro");
-    s.SetText(2, 1, "https://example.jp/tesmaro");
-    s.SetFontSize(Range::Cell(2, 1), 8);
-    s.SetText(3, 1, "CANUSB 1234");
-    s.SetFontSize(Range::Cell(3, 1), 9);
-    s.SetText(4, 1, "ＣＡＮ受信ログ");
-    s.SetText(1, 3, "Copyright (C) 2024");
-    s.SetFontSize(Range::Cell(1, 3), 8);
-    s.SetText(2, 4, "bit rate：500kbps");
-    s.SetText(1, 8, "2024/05/16 13:59:10");
-    s.Merge(*ParseRange("H1:K1"));
-    s.SetAlignment(*ParseRange("H1:K2"), HAlign::Right);
-    s.SetText(2, 11, "除外ON");
-    const char* titles[] = {
-        "経過時間 [ms]", "EX", "CAN ID", "DLC", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8"};
-    for (int c = 0; c < 12; ++c) {
-        s.SetText(6, c + 1, titles[c]);
-    }
-    const Range title_row = *ParseRange("A6:L6");
-    s.SetFill(title_row, 36);
-    s.SetBorders(title_row, true);
-    s.SetFontSize(title_row, 9);
-    s.SetColumnWidth(1, 1, 11);
-    s.SetColumnWidth(2, 2, 4);
-    s.SetColumnWidth(3, 3, 9);
-    s.SetColumnWidth(4, 4, 5);
-    s.SetColumnWidth(5, 12, 4);
+    Sheet& s = testing_support::LogSheetHead(book, "CANUSB 1234", "ＣＡＮ受信ログ");
 
     // About 60 identifiers, standard and extended, full data lengths, microsecond times.
     s.ReserveRows(7 + kRows);

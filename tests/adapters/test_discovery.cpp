@@ -28,6 +28,13 @@ struct Objects : ResetAdapterObjects {
 
     Objects() { box.text = "before"; }
 
+    // Lists the CANUSB adapters A1234567 and B7654321, as a search that found them does.
+    void ListTwoCanUsbAdapters() {
+        CAN_d.CAN_USB_FindCount = 2;
+        CAN_d.CAN_USB_FindSerialNo(1) = "A1234567";
+        CAN_d.CAN_USB_FindSerialNo(2) = "B7654321";
+    }
+
     int32_t InfoView(int32_t position) {
         device.t_CmbBOX_device_SelectNo = position;
         return Device_InfoView(device, CAN_u, CAN_d, IfCan_u, IfCan_d, kvCan_u, kvCan_d, canusb, canlib, box);
@@ -153,9 +160,7 @@ TEST(ModelName, KnownPairsAndAnythingElse) {
 
 TEST(DeviceSelector, EntriesOfTheThreeKindsInOrder) {
     Objects o;
-    o.CAN_d.CAN_USB_FindCount = 2;
-    o.CAN_d.CAN_USB_FindSerialNo(1) = "A1234567";
-    o.CAN_d.CAN_USB_FindSerialNo(2) = "B7654321";
+    o.ListTwoCanUsbAdapters();
     o.IfCan_d.Interface_CAN_FindCount = 2;
     o.IfCan_d.Interface_CAN_FindNo(1) = 1;
     o.IfCan_d.IfCAN_info_ulDeviceID(1) = 4852;
@@ -170,9 +175,7 @@ TEST(DeviceSelector, EntriesOfTheThreeKindsInOrder) {
 
 TEST(DeviceInfo, APositionSelectsTheKindAndEntryOrNothing) {
     Objects o;
-    o.CAN_d.CAN_USB_FindCount = 2;
-    o.CAN_d.CAN_USB_FindSerialNo(1) = "A1234567";
-    o.CAN_d.CAN_USB_FindSerialNo(2) = "B7654321";
+    o.ListTwoCanUsbAdapters();
     o.IfCan_d.Interface_CAN_FindCount = 1;
     o.kvCan_d.Kvaser_FindCount = 2;
     o.kvCan_d.Kvaser_DevChannel(1) = 2;

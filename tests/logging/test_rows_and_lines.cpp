@@ -63,7 +63,15 @@ TEST(WorkbookRows, FramesBecomeTwelveCellsInTheActiveBuffer) {
     EXPECT_EQ(RowCells(db, 2, 0), Cells(12));
 }
 
-// The two examples of a csv log, byte for byte: CR LF line ends, code page 932.
+// The two examples of a csv log, byte for byte: CR LF line ends, code page 932. Both begin with the
+// title, the time and bit rate of the first file, and the adapter.
+const std::string kHead =
+    "TITLE,,,MAKER,,,,PAGE\r\n"
+    "\r\n"
+    "2024/05/16 13:59:10,,,bit rate\x81\x46,500k bps\r\n"
+    "ADAPTER\r\n"
+    "\r\n";
+
 TEST(CsvLines, StandardTableFileByteForByte) {
     const fs::path dir = FreshFolder("csv-standard");
     Connection c(dir);
@@ -74,16 +82,12 @@ TEST(CsvLines, StandardTableFileByteForByte) {
     c.End();
 
     EXPECT_EQ(ReadAll(dir / "QL24051613-001.csv"),
-              "TITLE,,,MAKER,,,,PAGE\r\n"
-              "\r\n"
-              "2024/05/16 13:59:10,,,bit rate\x81\x46,500k bps\r\n"
-              "ADAPTER\r\n"
-              "\r\n"
-              "COMMENT\r\n"
-              "\r\n"
-              "  \x8E\x9E\x8A\xD4[ms] , ID  ,DLC,  D1,D2,D3,D4,D5,D6,D7,D8\r\n"
-              "      1500 , 123 , 8 ,  01,02,03,04,05,06,07,08\r\n"
-              "   1512.75 , 7DF , 2 ,  0A,FF\r\n");
+              kHead +
+                  "COMMENT\r\n"
+                  "\r\n"
+                  "  \x8E\x9E\x8A\xD4[ms] , ID  ,DLC,  D1,D2,D3,D4,D5,D6,D7,D8\r\n"
+                  "      1500 , 123 , 8 ,  01,02,03,04,05,06,07,08\r\n"
+                  "   1512.75 , 7DF , 2 ,  0A,FF\r\n");
 }
 
 TEST(CsvLines, ExtendedTableFileByteForByte) {
@@ -99,17 +103,13 @@ TEST(CsvLines, ExtendedTableFileByteForByte) {
     c.End();
 
     EXPECT_EQ(ReadAll(dir / "QL24051613-001.csv"),
-              "TITLE,,,MAKER,,,,PAGE\r\n"
-              "\r\n"
-              "2024/05/16 13:59:10,,,bit rate\x81\x46,500k bps\r\n"
-              "ADAPTER\r\n"
-              "\r\n"
-              "\r\n"
-              "\r\n"
-              "  \x8E\x9E\x8A\xD4[ms] , E ,    ID    ,DLC,  D1,D2,D3,D4,D5,D6,D7,D8\r\n"
-              "      1500 , * , 18FEF100 , 8 ,  01,02,03,04,05,06,07,08\r\n"
-              "   1512.75 ,   , 000007DF , 2 ,  0A,FF\r\n"
-              "     20001 , * , 0FFFFFFF , 0\r\n");
+              kHead +
+                  "\r\n"
+                  "\r\n"
+                  "  \x8E\x9E\x8A\xD4[ms] , E ,    ID    ,DLC,  D1,D2,D3,D4,D5,D6,D7,D8\r\n"
+                  "      1500 , * , 18FEF100 , 8 ,  01,02,03,04,05,06,07,08\r\n"
+                  "   1512.75 ,   , 000007DF , 2 ,  0A,FF\r\n"
+                  "     20001 , * , 0FFFFFFF , 0\r\n");
 }
 
 TEST(CsvLines, EdgesOfTheLine) {

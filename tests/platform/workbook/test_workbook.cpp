@@ -13,6 +13,8 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/support/log_sheet.h"
+
 namespace platform::workbook {
 namespace {
 
@@ -193,8 +195,6 @@ void ExpectSameCells(const Sheet& sheet, const SheetSeen& seen, int columns) {
 
 constexpr int kDataRows = 20001;
 constexpr int kFirstDataRow = 7;
-const char* const kTitles[12] = {
-    "経過時間 [ms]", "EX", "CAN ID", "DLC", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8"};
 
 std::string Hex2(int v) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -202,33 +202,7 @@ std::string Hex2(int v) {
 }
 
 void FillLogWorkbook(Workbook& book, int data_rows) {
-    book.SetDefaultFont("ＭＳ Ｐゴシック", 10);
-    Sheet& s = book.AddSheet("Sheet1");
-    s.SetText(1, 1, "Tesmaro");
-    s.SetText(2, 1, "https://example.jp/tesmaro");
-    s.SetFontSize(Range::Cell(2, 1), 8);
-    s.SetText(3, 1, "CANUSB 1234 v2.1\tport 0");
-    s.SetFontSize(Range::Cell(3, 1), 9);
-    s.SetText(4, 1, "ＣＡＮ受信ログ ベンチ走行");
-    s.SetText(1, 3, "Copyright (C) 2024");
-    s.SetFontSize(Range::Cell(1, 3), 8);
-    s.SetText(2, 4, "bit rate：500kbps");
-    s.SetText(1, 8, "2024/05/16 13:59:10");
-    s.Merge(*ParseRange("H1:K1"));
-    s.SetAlignment(*ParseRange("H1:K2"), HAlign::Right);
-    s.SetText(2, 11, "除外ON");
-    for (int c = 0; c < 12; ++c) {
-        s.SetText(6, c + 1, kTitles[c]);
-    }
-    const Range titles = *ParseRange("A6:L6");
-    s.SetFill(titles, 36);
-    s.SetBorders(titles, true);
-    s.SetFontSize(titles, 9);
-    s.SetColumnWidth(1, 1, 11);
-    s.SetColumnWidth(2, 2, 4);
-    s.SetColumnWidth(3, 3, 9);
-    s.SetColumnWidth(4, 4, 5);
-    s.SetColumnWidth(5, 12, 4);
+    Sheet& s = testing_support::LogSheetHead(book, "CANUSB 1234 v2.1\tport 0", "ＣＡＮ受信ログ ベンチ走行");
     s.SetNumberFormat(*ParseRange("C7:L7"), NumberFormat::Text);
 
     s.ReserveRows(kFirstDataRow + data_rows);
